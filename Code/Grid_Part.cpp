@@ -205,19 +205,17 @@ void Grid_Part::add_fade_bars() {
         return;
     uint32_t* const frame = m_screen->pixels();
     const int width = m_screen->width();
-    const int bottom = std::min(Band_Top + Band_Rows, m_screen->height());
-    // Runs go on into the next row at a row's end; they stop at the band's
-    // edges, which slanted bars would otherwise pass in the last rows.
-    const ptrdiff_t band_begin = ptrdiff_t(Band_Top) * width;
-    const ptrdiff_t band_end = ptrdiff_t(bottom) * width;
+    // Runs go on into the next row at a row's end, below the band too; only
+    // the frame's own ends bound them.
+    const ptrdiff_t frame_end = ptrdiff_t(m_screen->height()) * width;
     for (int bar = 0; bar <= k; ++bar) {
         const int step = Rand() % 5 - 2;
         const int length = Rand() % Band_Rows;
         const int x = Rand() % width;
         for (int row = 0; row < Band_Rows; ++row) {
             const ptrdiff_t start = ptrdiff_t(Band_Top + row) * width + x + (row < length ? 0 : (row - length) * step);
-            const ptrdiff_t begin = std::max(start, band_begin);
-            const ptrdiff_t end = std::min(start + k + 1, band_end);
+            const ptrdiff_t begin = std::max(start, ptrdiff_t(0));
+            const ptrdiff_t end = std::min(start + k + 1, frame_end);
             for (ptrdiff_t i = begin; i < end; ++i)
                 frame[i] = Halve(frame[i]);
         }

@@ -291,7 +291,7 @@ void Tunnel_Part::cast_rays(const View& view) {
             const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
             const float light = Tunnel_Light((320.0f - 2.4f * distance) * shade);
             const float around = std::atan2(hit.y, hit.x) * 81.16902f;
-            *vertex = {Fix(hit.z * 65535.0f), Fix(around * 65535.0f), Fix(light * 65535.0f)};
+            *vertex = {Fix(double(hit.z) * 65535.0), Fix(double(around) * 65535.0), Fix(double(light) * 65535.0)};
         }
     }
 }
