@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: in Release, then again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then fuzzes the picture loaders.
+# and UndefinedBehaviorSanitizer, then fuzzes the loaders, the scenes that use
+# their pictures and the capture's command line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 Tools/deps.sh test
@@ -27,23 +28,14 @@ cmake --build build/sanitize -j "$jobs"
 # many minutes and test nothing the short runs don't.
 ASAN_OPTIONS=detect_leaks=1 run_ctest --test-dir build/sanitize -LE whole_show
 
-# Each picture loader fuzzed for a minute, from small seed pictures; a crash,
-# leak or out-of-bounds access fails the run (the input is kept in build/fuzz).
-cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DZIZO_FUZZ=ON -DZIZO_TESTS=OFF -DZIZO_BENCH=OFF > /dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_tga fuzz_jpeg zizo-fuzz-seeds
-build/fuzz/zizo-fuzz-seeds build/fuzz/seeds
-for loader in tga jpeg; do
-  mkdir -p "build/fuzz/corpus/$loader"
-  if ! build/fuzz/fuzz_$loader -max_total_time=60 -close_fd_mask=2 -artifact_prefix=build/fuzz/ \
-      "build/fuzz/corpus/$loader" "build/fuzz/seeds/$loader" > "build/fuzz/$loader.log" 2>&1; then
-    tail -n 60 "build/fuzz/$loader.log"
-    echo "fuzz_$loader found a fault; its input is in build/fuzz/"
-    echo "tests: $passed passed, 1 failed"
-    exit 1
-  fi
-  echo "fuzz_$loader: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "build/fuzz/$loader.log"), no fault"
-  passed=$((passed + 1))
-done
+# Every fuzz target for 40 seconds, all at once, from the corpus kept in
+# build/fuzz; a crash, leak or out-of-bounds access fails the run (the input
+# is kept in build/fuzz/findings).
+if ! Tools/fuzz.sh 40; then
+  echo "a fuzz target found a fault"
+  echo "tests: $passed passed, 1 failed"
+  exit 1
+fi
+passed=$((passed + 1))
 
 echo "tests: $passed passed, 0 failed"
