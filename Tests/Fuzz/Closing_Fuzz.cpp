@@ -1,7 +1,7 @@
 // The closing picture in the tunnel scene: from order 18 the scene reveals
 // it a little more every frame, in bands about a row that moves with time.
 // The reveal is slow by design, so each input costs many frames: after 150
-// the bands reach about 60 rows either side of their centre.
+// rows up to 76 either side of the bands' centre are drawn, the nearer the likelier.
 
 #include "Scene_Stage.h"
 #include "Size_Limit.h"
