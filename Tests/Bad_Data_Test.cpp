@@ -74,8 +74,11 @@ Bytes Mapped_Tga(int width, int height) {
 }
 
 Bytes Jpeg(int width, int height, J_COLOR_SPACE space = JCS_RGB) {
-    return Jpeg_Bytes({.width = width, .height = height, .colour_space = space, .pixel = [](int x, int y, JSAMPLE* s) {
-                           s[0] = JSAMPLE(x ^ y), s[1] = JSAMPLE(x), s[2] = JSAMPLE(y), s[3] = 9;
+    const int components = space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3;
+    return Jpeg_Bytes({.width = width, .height = height, .colour_space = space,
+                       .pixel = [components](int x, int y, JSAMPLE* s) {
+                           for (int c = 0; c < components; ++c)
+                               s[c] = JSAMPLE(c == 0 ? x ^ y : c == 1 ? x : y);
                        }});
 }
 
