@@ -175,7 +175,7 @@ class Page {
     async sound_load(bytes) {
         const reply = await this.ask_sound({ command: 'load', bytes: bytes.buffer }, [bytes.buffer]);
         this.orders = reply.orders || 0;
-        this.sound_reason = reply.ok ? '' : 'libopenmpt cannot read it as a module';
+        this.sound_reason = reply.ok ? '' : reply.reason || 'libopenmpt cannot read it as a module';
         if (reply.ok && this.exact)
             this.exact_player = await Exact_Player.load(bytes);
         this.rows = [];
@@ -258,8 +258,8 @@ class Page {
     ended(code, failure) {
         this.ended_with = code;
         this.audio?.suspend();
-        message.textContent = failure ? 'The show stopped: ' + failure : '';
         Show_Button('Replay');
+        message.textContent = failure ? 'The show stopped: ' + failure : '';
         this.finish({ code, failure });
     }
 }
@@ -310,7 +310,7 @@ function Start_Program() {
     // A fresh instance each time: the scenes keep their state for the
     // program's lifetime, and a replay starts from the beginning.
     Zizo_Show({ page, print: text => console.log(text), printErr: text => console.error(text) })
-        .catch(failure => page.ended(1, String(failure)));
+        .catch(failure => page.ended(1, String(failure.stack || failure)));
 }
 
 message.textContent = 'Loading\u2026';

@@ -9,11 +9,12 @@ const Block_Frames = 128;
 let openmpt = null;
 const ready = Libopenmpt().then(library => { openmpt = library; });
 
+// The worklet's scope has no TextEncoder; the texts here are ASCII.
 function C_String(text) {
-    const bytes = new TextEncoder().encode(text);
-    const pointer = openmpt._malloc(bytes.length + 1);
-    openmpt.HEAPU8.set(bytes, pointer);
-    openmpt.HEAPU8[pointer + bytes.length] = 0;
+    const pointer = openmpt._malloc(text.length + 1);
+    for (let i = 0; i < text.length; ++i)
+        openmpt.HEAPU8[pointer + i] = text.charCodeAt(i);
+    openmpt.HEAPU8[pointer + text.length] = 0;
     return pointer;
 }
 
@@ -32,7 +33,9 @@ class Show_Sound extends AudioWorkletProcessor {
         this.ended = false;
         this.left = 0;
         this.right = 0;
-        this.port.onmessage = event => ready.then(() => this.command(event.data));
+        // A failure is answered, so that the page never waits for a reply in vain.
+        this.port.onmessage = event => ready.then(() => this.command(event.data))
+            .catch(failure => this.port.postMessage({ command: 'failed', reason: String(failure) }));
     }
 
     command(message) {
