@@ -173,11 +173,13 @@ class Page {
     sound_volume(volume) { if (this.gain) this.gain.gain.value = this.exact ? 0 : volume; }
 
     async sound_load(bytes) {
+        // The worklet takes the bytes over; exact mode and the test keep their own.
+        this.module_bytes = bytes.slice();
         const reply = await this.ask_sound({ command: 'load', bytes: bytes.buffer }, [bytes.buffer]);
         this.orders = reply.orders || 0;
         this.sound_reason = reply.ok ? '' : reply.reason || 'libopenmpt cannot read it as a module';
         if (reply.ok && this.exact)
-            this.exact_player = await Exact_Player.load(bytes);
+            this.exact_player = await Exact_Player.load(this.module_bytes);
         this.rows = [];
         this.heard = 0;
         return reply.ok;
@@ -194,6 +196,7 @@ class Page {
         this.replaying = false;
         await this.started;
         this.started = null;
+        this.resumed = performance.now();
         this.due = 0;
         if (!this.exact)
             this.sound.port.postMessage({ command: 'play' });
@@ -201,6 +204,7 @@ class Page {
 
     // Sound may start only in the handler of the click itself.
     pressed() {
+        this.pressed_at = performance.now();
         button.hidden = true;
         message.textContent = '';
         this.audio?.resume();
@@ -302,7 +306,9 @@ class Exact_Player {
 }
 
 const page = new Page();
+// The browser test reads the page's state here.
 window.show_page = page;
+window.Exact_Player = Exact_Player;
 
 function Start_Program() {
     page.ended_with = null;
