@@ -80,8 +80,10 @@ function Spread(times) {
 
 try {
     // Real time, with sound.
+    const opening = Date.now();
     const page = await Open('');
     await page.waitForSelector('#button:not([hidden])', { timeout: 60000 });
+    console.log(`info: the play button shows ${Date.now() - opening} ms after the page was asked for`);
     const letterbox = await page.evaluate(() => {
         const pixels = document.getElementById('show').getContext('2d').getImageData(0, 0, 640, 480).data;
         let lit = 0;
