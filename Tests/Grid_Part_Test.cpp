@@ -357,7 +357,9 @@ TEST(Grid_Part, WarpFieldTurnsWithTheClockAndZoomsOutOnItsRows) {
                 for (int c = 0; c < 2; ++c) {
                     const double expected = field[n][c];
                     const double got = c == 0 ? vertex[n].u : vertex[n].v;
-                    ASSERT_NEAR(got, expected, 2e-4 * std::fabs(expected) + 4)
+                    // The scene works in floats: within 2 parts in a million,
+                    // or 2/65536 of a texel.
+                    ASSERT_NEAR(got, expected, 2e-6 * std::fabs(expected) + 2)
                         << f.ms << " " << f.order << ":" << f.row << " vertex " << n << (c ? " v" : " u");
                 }
             ++zooms_checked;
