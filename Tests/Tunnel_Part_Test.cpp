@@ -28,6 +28,8 @@ std::vector<uint32_t> Frame(Screen& screen) {
     return std::vector<uint32_t>(screen.pixels(), screen.pixels() + screen.width() * screen.height());
 }
 
+uint32_t Rotate_Right(uint32_t value, int bits) { return value >> bits | value << (32 - bits); }
+
 struct Vec {
     float x, y, z;
 };
@@ -467,4 +469,64 @@ TEST(Tunnel_Part, AClampedLightStoresTheTopLevelExactly) {
         top += vertex[i].light == 33488385;
     }
     EXPECT_GT(top, 0) << "flash 2 takes the nearest walls past 511";
+}
+
+// While the band widens, a picture row is drawn when its noise byte plus its
+// distance from the band's centre (around a circle of the picture's rows)
+// stays below d * 368; rows within one of the limit are left unjudged.
+TEST(Tunnel_Part, RevealBandFollowsItsNoise) {
+    Scene_Rig rig;
+    Tunnel_Part part(&rig.screen);
+    Holder<Texture> picture = Load_Jpeg("texture/mafia_368.jpg");
+    const int width = picture->width();
+    const int height = picture->height();
+    const uint8_t* bytes = picture->pixels();
+    uint32_t noise = 0;
+    float fade = 1.0f;
+    int frames_judged = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        const uint32_t ms = 40000 + 17 * frame;
+        rig.clock(ms);
+        rig.play(18, frame % 64);
+        part.update();
+        part.render();
+        fade *= 1.01f;
+        // Every frame draws from the noise; every sixth is judged.
+        if (frame % 6 != 0) {
+            for (int y = 0; y < height; ++y)
+                noise = Rotate_Right(noise + 157, 13) ^ 157;
+            continue;
+        }
+        const std::vector<uint32_t> shown = Frame(rig.screen);
+        part.grid()->render();
+        const std::vector<uint32_t> under = Frame(rig.screen);
+
+        const float d = (fade - 1.0f) * 0.06f;
+        const double centre = std::fmod(double(ms) * 0.001 * (1 / (d + 1.0)) * 413.74234, 368.0);
+        const int reach = int(d * 368.0);
+        int drawn_rows = 0, kept_rows = 0;
+        for (int y = 0; y < height; ++y) {
+            noise = Rotate_Right(noise + 157, 13) ^ 157;
+            double distance = std::fabs(centre - y);
+            if (height / 2 <= distance)
+                distance = height - distance;
+            const int key = int(noise & 255) + int(distance);
+            bool drawn = true, kept = true;
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* q = bytes + 4 * (y * width + x);
+                const uint32_t pixel = q[0] | q[1] << 8 | q[2] << 16 | uint32_t(q[3]) << 24;
+                const int i = (y + 56) * 640 + x;
+                drawn = drawn && shown[i] == Add_Saturate(under[i], pixel);
+                kept = kept && shown[i] == under[i];
+            }
+            ASSERT_NE(drawn, kept) << "frame " << frame << " row " << y;
+            if (std::abs(key - reach) > 1) {
+                ASSERT_EQ(drawn, key < reach) << "frame " << frame << " row " << y;
+                drawn_rows += drawn;
+                kept_rows += kept;
+            }
+        }
+        frames_judged += drawn_rows > 0 && kept_rows > 0;
+    }
+    EXPECT_GT(frames_judged, 35);
 }
