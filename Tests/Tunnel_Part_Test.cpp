@@ -154,7 +154,7 @@ struct Tunnel_Model {
     // the axis, by |corner| / |r.xy|, and the wall's distance near the
     // spikes' tips, where |sin|^0.3 is steep.
     struct Expected {
-        double u, v, light, conditioning, wall_conditioning, distance, shade;
+        double u, v, light, conditioning, wall_conditioning, distance, shade, unclamped_light;
     };
 
     void cast() {
@@ -202,11 +202,11 @@ struct Tunnel_Model {
                     hit[c] = e[c] + h * (m * ray[c]);
                 const double distance = std::sqrt((hit[0] - e[0]) * (hit[0] - e[0]) +
                                                   (hit[1] - e[1]) * (hit[1] - e[1]) + (hit[2] - e[2]) * (hit[2] - e[2]));
-                double light = (320 - 2.4 * distance) * shade;
-                light = !(light >= 4) ? 4 : std::min(light, 511.0);
+                const double unclamped = (320 - 2.4 * distance) * shade;
+                const double light = !(unclamped >= 4) ? 4 : std::min(unclamped, 511.0);
                 const double conditioning = corner_size / std::sqrt(a);
                 vertices.push_back({hit[2] * 65535, std::atan2(hit[1], hit[0]) * 81.16902 * 65535, light * 65535,
-                                    conditioning, conditioning + steepness, distance, shade});
+                                    conditioning, conditioning + steepness, distance, shade, unclamped});
             }
     }
 
@@ -245,10 +245,13 @@ void Expect_Vertices(const Tunnel_Model& model, const Grid_Vertex* got, const ch
         ASSERT_NEAR(got[n].u, e.u, eps * (c * e.distance * 65535 + std::fabs(ez)) + 8) << where << " u " << n;
         const double dv = std::remainder(got[n].v - e.v, turn);
         ASSERT_LE(std::fabs(dv), eps * e.conditioning * 81.16902 * 65535 + 8) << where << " v " << n;
-        if (e.light == 511 * 65535.0 || e.light == 4 * 65535.0)
-            continue;
-        ASSERT_NEAR(got[n].light, e.light, eps * 65535 * (2.4 * e.distance * e.shade * c + e.light / 65535) + 8)
-            << where << " light " << n;
+        const double light_error = eps * (2.4 * e.distance * e.shade * c + e.light / 65535) + 8 / 65535.0;
+        if (e.unclamped_light > 511 + light_error)
+            ASSERT_EQ(got[n].light, 511 * 65535) << where << " light " << n;
+        else if (e.unclamped_light < 4 - light_error)
+            ASSERT_EQ(got[n].light, 4 * 65535) << where << " light " << n;
+        else
+            ASSERT_NEAR(got[n].light, e.light, light_error * 65535) << where << " light " << n;
     }
 }
 
