@@ -66,27 +66,20 @@ uint32_t Weighted_White(int w) {
 struct Reference {
     std::vector<uint32_t> frame;
 
-    static bool clip_low(float& a0, float& b0, float& a1, float& b1) {
-        if (a0 < 2 && a1 < 2)
+    // Clips the end that lies outside the edge a = bound; a low edge keeps
+    // a = bound, a high edge drops it. False when both ends lie outside.
+    static bool clip(float (&a)[2], float (&b)[2], float bound, bool low) {
+        auto outside = [&](float v) { return low ? v < bound : v >= bound; };
+        if (outside(a[0]) && outside(a[1]))
             return false;
-        if (a0 < 2) {
-            b0 = b0 + (b1 - b0) / (a1 - a0) * (2 - a0);
-            a0 = 2;
-        } else if (a1 < 2) {
-            b1 = b1 + (b0 - b1) / (a0 - a1) * (2 - a1);
-            a1 = 2;
-        }
-        return true;
-    }
-    static bool clip_high(float& a0, float& b0, float& a1, float& b1, float high) {
-        if (a0 >= high && a1 >= high)
-            return false;
-        if (a0 >= high) {
-            b0 = b0 - (b0 - b1) / (a0 - a1) * (a0 - high);
-            a0 = high;
-        } else if (a1 >= high) {
-            b1 = b1 - (b1 - b0) / (a1 - a0) * (a1 - high);
-            a1 = high;
+        for (int out = 0; out < 2; ++out) {
+            const int in = 1 - out;
+            if (!outside(a[out]))
+                continue;
+            b[out] = low ? b[out] + (b[in] - b[out]) / (a[in] - a[out]) * (bound - a[out])
+                         : b[out] - (b[out] - b[in]) / (a[out] - a[in]) * (a[out] - bound);
+            a[out] = bound;
+            break;
         }
         return true;
     }
@@ -98,9 +91,11 @@ struct Reference {
         pixel = Add_Saturate(pixel, contribution);
     }
     void draw(Segment s, uint32_t colour) {
-        if (!clip_low(s.x0, s.y0, s.x1, s.y1) || !clip_high(s.x0, s.y0, s.x1, s.y1, Width - 2) ||
-            !clip_low(s.y0, s.x0, s.y1, s.x1) || !clip_high(s.y0, s.x0, s.y1, s.x1, Height - 2))
+        float x[2] = {s.x0, s.x1}, y[2] = {s.y0, s.y1};
+        if (!clip(x, y, 2, true) || !clip(x, y, Width - 2, false) || !clip(y, x, 2, true) ||
+            !clip(y, x, Height - 2, false))
             return;
+        s = {x[0], y[0], x[1], y[1]};
         const bool along_x = std::fabs(s.x1 - s.x0) > std::fabs(s.y1 - s.y0);
         // a is the major axis, b the minor one.
         float a0 = along_x ? s.x0 : s.y0, b0 = along_x ? s.y0 : s.x0;
