@@ -1,13 +1,12 @@
 #include "Demo.h"
-#include "Draw_Line.h"
 #include "Message_Pump.h"
+#include "Scene_Fixture.h"
 #include "Test_Pictures.h"
 #include "Test_Platform.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -81,36 +80,6 @@ bool Rows_Black(const std::vector<uint32_t>& frame, int first, int last) {
                        [](uint32_t pixel) { return (pixel & 0xFFFFFF) == 0; });
 }
 
-// The wire figure of the two line scenes at phase 0, where the rotation is a
-// quarter turn, (x, y) to (-y, x): the type-0 model points joined in pairs,
-// the first end of each pair stretched by (ax, ay), the second by (bx, by).
-std::vector<uint32_t> Figure_At_Phase_Zero(unsigned count, float ax, float ay, float bx, float by, uint32_t colour) {
-    const float pi = 3.141592f;
-    std::vector<float> x(2 * count), y(2 * count);
-    for (unsigned i = 0; i < 2 * count; ++i) {
-        const float a = float(7 * std::sin(17 * double(pi) * i / count));
-        const double b = 7 * std::cos(20 * double(pi) * i / count);
-        const double k = 1 + 0.9 * std::sin(3 * std::atan2(double(a), b));
-        x[i] = -float(b * k);
-        y[i] = float(a * k);
-    }
-    DDraw_Screen screen(nullptr, nullptr, 640, 480, 32);
-    for (unsigned k = 0; k < count; ++k)
-        Draw_Line(&screen, x[2 * k] * ax + 320, y[2 * k] * ay + 240, x[2 * k + 1] * bx + 320,
-                  y[2 * k + 1] * by + 240, colour);
-    return std::vector<uint32_t>(screen.pixels(), screen.pixels() + 640 * 480);
-}
-
-// How many pixels lit in either frame differ, per lit pixel of the second.
-double Lit_Mismatch(const std::vector<uint32_t>& frame, const std::vector<uint32_t>& reference) {
-    size_t lit = 0, differing = 0;
-    for (size_t i = 0; i < frame.size(); ++i) {
-        lit += (reference[i] & 0xFFFFFF) != 0;
-        differing += frame[i] != reference[i] && ((frame[i] | reference[i]) & 0xFFFFFF) != 0;
-    }
-    return lit ? double(differing) / double(lit) : 1.0;
-}
-
 // A frame asks for the position twice and the raw order once (five device
 // queries); a clear asks for the position a third time (two more).
 constexpr int Plain_Frame = 5;
@@ -175,10 +144,10 @@ TEST(Timeline, EachSlotHoldsItsScene) {
     EXPECT_EQ(show.run(), 0);
     ASSERT_EQ(frames.size(), 7u);
 
-    // The line scene at position 0:4, a beat: its colour times 1.2, the
-    // figure 5 and 14 wide at its first end, 14 and -4 at its second, x 1.6.
-    const auto line = Figure_At_Phase_Zero(500, 5 * 1.6f, 14, 14 * 1.6f, -4, 0xFF000000 | 21 << 16 | 37 << 8 | 26);
-    EXPECT_LT(Lit_Mismatch(frames[0], line), 0.01);
+    // The line scene at position 0:4, a beat: its colour times 1.2, its
+    // 500 segments of type 0 at scale 1.
+    const auto line = Wire_Figure_Frame(500, 0, 0, 0, 1, 0xFF000000 | 21 << 16 | 37 << 8 | 26);
+    EXPECT_LT(Lit_Mismatch(frames[0].data(), line), 0.01);
 
     for (int frame : {1, 2}) {
         const uint32_t flat = frames[frame][56 * 640];
@@ -194,9 +163,10 @@ TEST(Timeline, EachSlotHoldsItsScene) {
     std::sort(band.begin(), band.end());
     EXPECT_GT(std::unique(band.begin(), band.end()) - band.begin(), 1000);
 
-    // The drum scene at row 0, a beat: type-1 amplitudes 10, 15, 10 and 8.
-    const auto drum = Figure_At_Phase_Zero(1500, 10, 15, 10, 8, 0xFF000000 | 7 << 16 | 97 << 8 | 145);
-    EXPECT_LT(Lit_Mismatch(frames[6], drum), 0.01);
+    // The drum scene at row 0, a beat: 1500 segments, type-0 points, type-1
+    // amplitudes.
+    const auto drum = Wire_Figure_Frame(1500, 0, 1, 0, 1, 0xFF000000 | 7 << 16 | 97 << 8 | 145);
+    EXPECT_LT(Lit_Mismatch(frames[6].data(), drum), 0.01);
 }
 
 // The loop keeps the last frame where the scene does not draw (the tunnel
