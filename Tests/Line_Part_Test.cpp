@@ -28,23 +28,7 @@ bool Frame_Is_Black(Scene_Rig& rig) {
     return true;
 }
 
-// The scene over the flat texts, in a directory of its own; start() makes
-// it once the test has changed any picture it needs to.
-class Line_Scene : public testing::Test {
-protected:
-    Line_Scene() { Write_Texts(); }
-    void start(const Scene_Params& params) {
-        m_params = params;
-        scene = Create_Line_Part(&rig.screen, &m_params);
-    }
-
-    Picture_Dir dir;
-    Scene_Rig rig;
-    Holder<Part> scene;
-
-private:
-    Scene_Params m_params{};
-};
+using Line_Scene = Wire_Scene_Test<Create_Line_Part, Write_Texts>;
 
 }
 
@@ -117,6 +101,28 @@ TEST_F(Line_Scene, TextsFollowTheTableAndSkipPicturesThatDoNotFit) {
         scene->render();
         EXPECT_EQ(rig.pixel(5, 0) & 0xFF, uint32_t(9 * f.text)) << f.order << ":" << f.row;
     }
+}
+
+// Every row of orders 3 to 8 in turn, against the table: a text stays until
+// a row of the table replaces it, and after order 7's row 58 none shows.
+TEST_F(Line_Scene, EveryRowOfTheTextTable) {
+    start({0, 0, 0xff121f16});
+    const int rows[8] = {0, 10, 16, 26, 32, 42, 48, 58};
+    const int texts[4][8] = {
+        {1, 2, 3, 4, 5, 6, 7, 8},         {9, 10, 11, 12, 13, 14, 15, 16},
+        {17, 18, 19, 20, 21, 22, 23, 24}, {25, 26, -1, -1, -1, -1, -1, 0},  // -1: no change
+    };
+    int shown = 0;
+    rig.clock(0);
+    for (int order = 3; order <= 8; ++order)
+        for (int row = 0; row < 64; ++row) {
+            for (int k = 0; k < 8; ++k)
+                if (order >= 4 && order <= 7 && row == rows[k] && texts[order - 4][k] >= 0)
+                    shown = texts[order - 4][k];
+            rig.at(order, row);
+            scene->render();
+            ASSERT_EQ(rig.pixel(5, 0) & 0xFF, uint32_t(9 * shown)) << order << ":" << row;
+        }
 }
 
 TEST_F(Line_Scene, GlowBandsStartNearTheTopOnRowOneOfOrdersFourToEight) {

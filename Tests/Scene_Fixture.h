@@ -5,7 +5,9 @@
 // music's position scripted.
 
 #include "Draw_Line.h"
+#include "Holder.h"
 #include "Music.h"
+#include "Part.h"
 #include "Screen.h"
 #include "Test_Platform.h"
 #include "Timer.h"
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -166,7 +169,8 @@ inline std::vector<uint32_t> Wire_Figure_Frame(unsigned count, int points_type, 
 // The share of pixels that differ by more than 2 in a channel (in the bits
 // of mask), per pixel lit in the reference: near 0 for the same figure,
 // whatever rounding the two took on the way (a line's weights follow its
-// position to 1/256 of a pixel); near or above 1 for another.
+// position to 1/256 of a pixel); near or above 1 for another. Against a
+// black reference: 0 for a black frame, else 1.
 inline double Lit_Mismatch(const uint32_t* frame, const std::vector<uint32_t>& reference,
                            uint32_t mask = 0xFFFFFF) {
     size_t lit = 0, differing = 0;
@@ -179,7 +183,7 @@ inline double Lit_Mismatch(const uint32_t* frame, const std::vector<uint32_t>& r
                 break;
             }
     }
-    return lit ? double(differing) / double(lit) : 1.0;
+    return lit ? double(differing) / double(lit) : differing ? 1.0 : 0.0;
 }
 
 // The program's generator as its rule states it, for a test to follow the
@@ -188,3 +192,23 @@ inline int Next_Rand(uint32_t& state) {
     state = state * 214013u + 2531011u;
     return int(state >> 16 & 0x7FFF);
 }
+
+// A fixture for one of the wire-figure scenes over its flat pictures, in a
+// directory of its own; start() makes the scene once the test has changed
+// any picture it needs to.
+template <Holder<Part> (*Create)(Screen*, const Scene_Params*), void (*Write_Pictures)()>
+class Wire_Scene_Test : public testing::Test {
+protected:
+    Wire_Scene_Test() { Write_Pictures(); }
+    void start(const Scene_Params& params) {
+        m_params = params;
+        scene = Create(&rig.screen, &m_params);
+    }
+
+    Picture_Dir dir;
+    Scene_Rig rig;
+    Holder<Part> scene;
+
+private:
+    Scene_Params m_params{};
+};
