@@ -25,6 +25,8 @@ const char* const Capture_Usage =
     "                       (still-22-00.png); may be repeated\n"
     "  --still-dir DIR      where stills go (default: the current directory)\n"
     "  --sheet FILE.png     contact sheet of 36 evenly spaced frames with their times\n"
+    "  --hashes FILE        the show's record: a line per frame (number, order:row heard,\n"
+    "                       scene slot, 64-bit hash of the picture), then one hashing the sound\n"
     "  --null               render and discard everything (timing, tests)\n"
     "\n"
     "Settings:\n"
@@ -96,6 +98,7 @@ void Check_Distinct_Outputs(const Capture_Options& options) {
     for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--y4m", options.y4m},
                                        {"--wav", options.wav},
                                        {"--sheet", options.sheet},
+                                       {"--hashes", options.hashes},
                                        {"the video", options.mp4}})
         if (!path.empty())
             outputs.emplace_back(option, path);
@@ -134,6 +137,8 @@ Capture_Options Parse_Capture_Options(const std::vector<std::string>& arguments)
             Set_Once(options.wav, argument, value());
         else if (argument == "--sheet")
             Set_Once(options.sheet, argument, value());
+        else if (argument == "--hashes")
+            Set_Once(options.hashes, argument, value());
         else if (argument == "--still")
             options.stills.push_back(Still_At_Seconds(value()));
         else if (argument == "--still-at")
@@ -165,11 +170,11 @@ Capture_Options Parse_Capture_Options(const std::vector<std::string>& arguments)
     if (!data_directory.empty())
         options.data_directory = data_directory;
     bool has_output = !options.mp4.empty() || !options.y4m.empty() || !options.wav.empty() ||
-                      !options.sheet.empty() || !options.stills.empty();
+                      !options.sheet.empty() || !options.stills.empty() || !options.hashes.empty();
     if (options.discard && has_output)
         throw Usage_Error("--null writes nothing, so it takes no outputs");
     if (!options.discard && !has_output)
-        throw Usage_Error("nothing to write: name a VIDEO.mp4, --y4m, --wav, --still, --sheet, or --null");
+        throw Usage_Error("nothing to write: name a VIDEO.mp4, --y4m, --wav, --still, --sheet, --hashes, or --null");
     Check_Distinct_Outputs(options);
     return options;
 }

@@ -3,6 +3,7 @@
 
 #include "Capture_Options.h"
 #include "Contact_Sheet.h"
+#include "Hash_Record.h"
 #include "Mp4_Video.h"
 #include "Output_File.h"
 #include "Progress_Meter.h"
@@ -19,6 +20,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +58,26 @@ private:
     Y4m_Video m_video;
 };
 
+// The record, a few hundred kilobytes for the whole show, kept in memory
+// and written when the show has ended.
+class Hash_File : public Frame_Sink {
+public:
+    explicit Hash_File(const std::string& path) : m_file(path), m_record(m_text) {}
+    void frame(const Shown_Frame& frame) override { m_record.frame(frame); }
+    void finish() override {
+        m_record.finish();
+        const std::string text = m_text.str();
+        if (std::fwrite(text.data(), 1, text.size(), m_file.stream()) != text.size())
+            throw std::runtime_error("cannot write " + m_file.path() + ": " + std::strerror(errno));
+        m_file.commit();
+    }
+
+private:
+    Output_File m_file;
+    std::ostringstream m_text;
+    Hash_Record m_record;
+};
+
 struct Output {
     std::string name; // for the user; "" for what leaves no file
     std::unique_ptr<Frame_Sink> sink;
@@ -81,6 +103,8 @@ void Start_Outputs(const Capture_Options& options, std::vector<Output>& outputs)
         outputs.push_back({options.sheet, std::make_unique<Contact_Sheet>(Absolute(options.sheet))});
     if (!options.mp4.empty())
         outputs.push_back({options.mp4, std::make_unique<Mp4_Video>(Absolute(options.mp4), options.scale)});
+    if (!options.hashes.empty())
+        outputs.push_back({options.hashes, std::make_unique<Hash_File>(options.hashes)});
     outputs.push_back(
         {"", std::make_unique<Progress_Meter>(stderr, ::isatty(STDERR_FILENO) != 0, options.frames)});
 }
