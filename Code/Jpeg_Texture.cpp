@@ -240,9 +240,16 @@ Holder<Texture> Load_Jpeg(const char* file_name) {
     Jpeg_Decoding picture;
     Decoded result = Decode(file, &picture);
     std::string reason = picture.errors.m_message;
-    if (result == Decoded::Jpeg_Error && picture.errors.m_manager.msg_code == JERR_NO_SOI)
-        reason = "neither a plain nor a scrambled JPEG file: it starts with " + First_Bytes(file) +
-                 " (a plain one starts with 0xff 0xd8)";
+    if (result == Decoded::Jpeg_Error && picture.errors.m_manager.msg_code == JERR_NO_SOI) {
+        // libjpeg saw the bytes as read; the file's own come first.
+        const int* seen = picture.errors.m_manager.msg_parm.i;
+        char descrambled[64];
+        std::snprintf(descrambled, sizeof descrambled, ", and descrambled this one starts with 0x%02x 0x%02x",
+                      seen[0], seen[1]);
+        const std::string bytes = First_Bytes(file);
+        reason = "neither a plain nor a scrambled JPEG file: it starts with " + bytes +
+                 " (a plain one starts with 0xff 0xd8" + (bytes.rfind("0xff", 0) == 0 ? "" : descrambled) + ")";
+    }
     std::fclose(file);
     std::unique_ptr<uint8_t, Free> rows(picture.rows);
     if (result == Decoded::Jpeg_Error)

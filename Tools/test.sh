@@ -21,6 +21,21 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZIZO_TESTS=ON -DZIZO_BE
 cmake --build build/release -j "$jobs"
 run_ctest --test-dir build/release
 
+# The show in a browser, where emscripten and Chromium are installed (deps.sh
+# test installs them): built by web.sh, run in headless Chromium, its frames
+# at a row of each scene compared with the native capture's.
+if command -v emcc > /dev/null && [ -x /usr/bin/chromium-headless-shell ]; then
+  Tools/web.sh
+  log=$(mktemp)
+  if ! NODE_PATH=build/web-deps/node_modules nice -n 10 node Tests/Web/web_test.mjs build/web \
+      build/release/zizo-capture build/web-deps/data 2>&1 | tee "$log"; then
+    echo "tests: $passed passed, 1 failed"
+    exit 1
+  fi
+  passed=$((passed + $(sed -n 's/^web test: \([0-9]*\) passed.*/\1/p' "$log")))
+  rm -f "$log"
+fi
+
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIZO_SANITIZE=ON -DZIZO_TESTS=ON -DZIZO_BENCH=OFF \
   > /dev/null
 cmake --build build/sanitize -j "$jobs"
