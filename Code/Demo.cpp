@@ -4,6 +4,7 @@
 #include "Grid_Part.h"
 #include "Line_Part.h"
 #include "Part.h"
+#include "Picture_Check.h"
 #include "Tunnel_Part.h"
 #include "Texture.h"
 
@@ -15,7 +16,8 @@ Demo_Base::~Demo_Base() {}
 Demo::Demo(Platform::Instance instance, Platform::Window window, bool nosound)
     : m_screen(new DDraw_Screen(instance, window, 640, 480, 32)),
       m_music(new Module_Music("tekno.xm", window, nosound)), m_timer(new MM_Timer) {
-    Holder<Texture> letterbox = Load_Jpeg("texture/cinemascope.jpg");
+    const char* const letterbox_file = "texture/cinemascope.jpg";
+    Holder<Texture> letterbox = Load_Jpeg(letterbox_file);
     uint32_t* frame = m_screen->pixels();
     const uint8_t* picture = letterbox->pixels();
     int width = m_screen->width();
@@ -24,6 +26,15 @@ Demo::Demo(Platform::Instance instance, Platform::Window window, bool nosound)
     size_t start = size_t(60) * width;
     size_t room = size_t(width) * m_screen->height() - start;
     size_t count = std::min(size_t(letterbox->width()) * letterbox->height(), room);
+    Require_Picture(letterbox->bytes_per_pixel() == 4, "bytes_per_pixel() == 4", letterbox_file, letterbox.get(),
+                    "the letterbox picture is copied as 4-byte pixels", "Demo");
+    if (letterbox->width() != width)
+        Note_Picture(letterbox_file, letterbox.get(),
+                     "the letterbox picture is copied pixel after pixel from row 60, so one not as wide as the "
+                     "screen (640) is shown slanted");
+    if (count < size_t(letterbox->width()) * letterbox->height())
+        Note_Picture(letterbox_file, letterbox.get(),
+                     "the letterbox picture is copied from row 60 and cut at the frame's end (420 rows at 640 wide)");
     std::memcpy(frame + start, picture, count * 4);
     m_screen->present();
 }

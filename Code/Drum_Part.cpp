@@ -1,12 +1,14 @@
 #include "Drum_Part.h"
 
 #include "Music.h"
+#include "Picture_Check.h"
 #include "Random.h"
 #include "Timer.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <string>
 
 float Drum_Part::s_update_time = 0.0f;
 float Drum_Part::s_beat_flash = 0.0f;
@@ -53,8 +55,10 @@ constexpr int Picture_Top = 60;
 
 Drum_Part::Drum_Part(Screen* screen, const Scene_Params* params)
     : Wire_Figure(screen, params), m_current_picture(nullptr) {
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
         m_pictures[i] = Load_Tga(Picture_Files[i]);
+        check_picture(Picture_Files[i], m_pictures[i].get());
+    }
     fill_type0_points();
 }
 
@@ -118,10 +122,24 @@ void Drum_Part::select_picture(int order, int row) {
 
 // The picture is laid on row for row from row 60, so only a grey picture as
 // wide as the screen fits; rows beyond the bottom of the screen are dropped.
+void Drum_Part::check_picture(const char* file_name, Texture* picture) {
+    Require_Picture(picture->bytes_per_pixel() == 1, "bytes_per_pixel() == 1", file_name, picture,
+                    "drum pictures are grey, 1 byte per pixel", "Drum_Part");
+    if (picture->width() != m_screen->width())
+        Note_Picture(file_name, picture, "a drum picture not as wide as the screen (640) is never shown");
+    else if (Picture_Top + picture->height() > m_screen->height())
+    {
+        const std::string shown =
+            "a drum picture is shown from row 60: only its first " + std::to_string(m_screen->height() - Picture_Top) +
+            " rows";
+        Note_Picture(file_name, picture, shown.c_str());
+    }
+}
+
 void Drum_Part::add_picture() {
     Texture* picture = m_current_picture;
     const int width = m_screen->width();
-    if (!picture || picture->bytes_per_pixel() != 1 || picture->width() != width)
+    if (!picture || picture->width() != width)
         return;
     const int rows = std::min(picture->height(), m_screen->height() - Picture_Top);
     if (rows <= 0)

@@ -17,6 +17,7 @@ public:
     void render() override;
 
 private:
+    void check_picture(const char* file_name, Texture* picture);
     void select_picture(int order, int row);
     void add_picture();
 

@@ -3,12 +3,14 @@
 #include "Colour.h"
 #include "Fixed_Point.h"
 #include "Music.h"
+#include "Picture_Check.h"
 #include "Random.h"
 #include "Timer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 namespace {
 
@@ -16,6 +18,14 @@ constexpr int Band_Top = 56;
 constexpr int Band_Rows = 368;
 constexpr int Overlay_Top = 70;
 constexpr int Overlay_Margin = 10;
+// The jitter moves an overlay row by up to 2318 bytes: the margins cover it
+// for overlays at least this wide.
+constexpr int Overlay_Least_Width = 232;
+
+const char* const Texture_Files[3] = {"texture/joomu.jpg", "texture/trash_sininen_1.jpg",
+                                      "texture/trash_total_vihree.jpg"};
+const char* const Overlay_Files[4] = {"texture/MO_1.tga", "texture/MO_2.tga", "texture/MO_3.tga",
+                                      "texture/MO_4.tga"};
 
 // A swirl centre moving over the grid, in vertex units.
 struct Vortex {
@@ -60,14 +70,35 @@ float Grid_Part::s_fade_start = 0.0f;
 
 Grid_Part::Grid_Part(Screen* screen)
     : m_screen(screen), m_overlay(nullptr), m_flash(0.0f), m_zoom(0.0f), m_draw_grid(true) {
-    m_textures[0] = Load_Jpeg("texture/joomu.jpg");
-    m_textures[1] = Load_Jpeg("texture/trash_sininen_1.jpg");
-    m_textures[2] = Load_Jpeg("texture/trash_total_vihree.jpg");
-    m_overlays[0] = Load_Tga("texture/MO_1.tga");
-    m_overlays[1] = Load_Tga("texture/MO_2.tga");
-    m_overlays[2] = Load_Tga("texture/MO_3.tga");
-    m_overlays[3] = Load_Tga("texture/MO_4.tga");
+    for (int i = 0; i < 3; ++i)
+        m_textures[i] = Load_Jpeg(Texture_Files[i]);
+    for (int i = 0; i < 4; ++i)
+        m_overlays[i] = Load_Tga(Overlay_Files[i]);
+    for (int i = 0; i < 3; ++i)
+        Require_Grid_Texture(Texture_Files[i], m_textures[i].get(), "Grid_Part");
+    for (int i = 0; i < 4; ++i)
+        check_overlay(Overlay_Files[i], m_overlays[i].get());
     m_grid = Create_Grid(screen, m_textures[0].get(), 41, 24);
+}
+
+// An overlay is added as grey levels, row after row from frame row 70; the
+// rows it adds must stay inside the grid band, which the grid redraws every
+// frame, or they would pile up below it.
+void Grid_Part::check_overlay(const char* file_name, Texture* overlay) {
+    Require_Picture(overlay->bytes_per_pixel() == 1, "bytes_per_pixel() == 1", file_name, overlay,
+                    "the grid scene's overlays are grey, 1 byte per pixel", "Grid_Part");
+    const long long drawn = (overlay->height() - 2LL * Overlay_Margin) * overlay->width();
+    const long long room = (Band_Top + Band_Rows - Overlay_Top) * 1LL * m_screen->width();
+    const std::string fit = "the grid scene adds all but its first and last 10 rows from frame row 70, and they "
+                            "must end inside the grid band (rows 56 to 423): at " +
+                            std::to_string(overlay->width()) + " wide, at most " +
+                            std::to_string(room / std::max(overlay->width(), 1) + 2 * Overlay_Margin) + " rows";
+    Require_Picture(drawn <= room, "(height() - 20) * width() <= (424 - 70) * screen width", file_name, overlay,
+                    fit.c_str(), "Grid_Part");
+    if (drawn <= 0)
+        Note_Picture(file_name, overlay, "an overlay 20 rows high or less adds nothing");
+    else if (overlay->width() < Overlay_Least_Width)
+        Note_Picture(file_name, overlay, "an overlay narrower than 232 pixels has its rows' jitter cut at its ends");
 }
 
 void Grid_Part::update() {

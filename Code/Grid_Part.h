@@ -21,6 +21,7 @@ public:
     Grid* grid() const { return m_grid.get(); }
 
 private:
+    void check_overlay(const char* file_name, Texture* overlay);
     void handle_events();
     void add_overlay();
     void invert_band();

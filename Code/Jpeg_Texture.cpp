@@ -25,14 +25,30 @@ constexpr long long Max_Pixel_Bytes = 64LL * 1024 * 1024;
 struct Jpeg_Error_Manager {
     jpeg_error_mgr m_manager;
     jmp_buf m_jump;
-    char m_reason[JMSG_LENGTH_MAX]; // why the picture was not loaded, for the report
+    // libjpeg's words are kept, not printed, so that the loader's one line can
+    // carry them with the file's name.
+    char m_message[JMSG_LENGTH_MAX]; // the latest
+    char m_warning[JMSG_LENGTH_MAX]; // the first warning
 };
 
+Jpeg_Error_Manager* Errors_Of(j_common_ptr info) { return reinterpret_cast<Jpeg_Error_Manager*>(info->err); }
+
+void Jpeg_Output_Message(j_common_ptr info) { info->err->format_message(info, Errors_Of(info)->m_message); }
+
+// Warnings are counted and the first kept; trace messages are dropped.
+void Jpeg_Emit_Message(j_common_ptr info, int level) {
+    if (level >= 0)
+        return;
+    Jpeg_Error_Manager* errors = Errors_Of(info);
+    if (errors->m_manager.num_warnings++ == 0) {
+        errors->m_manager.output_message(info);
+        std::memcpy(errors->m_warning, errors->m_message, sizeof errors->m_warning);
+    }
+}
+
 void Jpeg_Error_Exit(j_common_ptr info) {
-    auto* errors = reinterpret_cast<Jpeg_Error_Manager*>(info->err);
-    errors->m_manager.output_message(info);
-    errors->m_manager.format_message(info, errors->m_reason);
-    std::longjmp(errors->m_jump, 1);
+    info->err->output_message(info);
+    std::longjmp(Errors_Of(info)->m_jump, 1);
 }
 
 struct Scrambled_Source {
@@ -125,6 +141,8 @@ struct Jpeg_Decoding {
     int width = 0;
     int height = 0;
     uint8_t* rows = nullptr; // width * height * 3 bytes from malloc
+    const char* refused_check = nullptr; // for Decoded::Unsupported
+    std::string refusal;
 };
 
 // libjpeg leaves through longjmp into this frame: nothing here may need a
@@ -133,6 +151,8 @@ Decoded Decode(FILE* file, Jpeg_Decoding* picture) {
     jpeg_decompress_struct& info = picture->info;
     info.err = jpeg_std_error(&picture->errors.m_manager);
     picture->errors.m_manager.error_exit = Jpeg_Error_Exit;
+    picture->errors.m_manager.output_message = Jpeg_Output_Message;
+    picture->errors.m_manager.emit_message = Jpeg_Emit_Message;
     if (setjmp(picture->errors.m_jump)) {
         jpeg_destroy_decompress(&info);
         std::free(picture->rows);
@@ -147,19 +167,20 @@ Decoded Decode(FILE* file, Jpeg_Decoding* picture) {
     // libjpeg, and four-component pictures are refused.
     if (info.jpeg_color_space == JCS_GRAYSCALE)
         info.out_color_space = JCS_RGB;
-    const char* refusal = nullptr;
-    if (info.out_color_space != JCS_RGB)
-        refusal = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK
-                      ? "CMYK pictures are not supported"
-                      : "only colour and greyscale pictures are supported";
-    else if (4LL * info.image_width * info.image_height > Max_Pixel_Bytes)
-        refusal = "the picture is too large";
-    if (refusal) {
-        std::snprintf(picture->errors.m_reason, sizeof picture->errors.m_reason, "%s", refusal);
+    if (info.out_color_space != JCS_RGB) {
+        picture->refused_check = "out_color_space == JCS_RGB";
+        picture->refusal = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK
+                               ? "CMYK pictures are not supported"
+                               : "only colour and greyscale pictures are supported";
+    } else if (4LL * info.image_width * info.image_height > Max_Pixel_Bytes) {
+        picture->refused_check = "4 * width * height <= 64 MiB";
+        picture->refusal = "the size " + std::to_string(info.image_width) + " x " +
+                           std::to_string(info.image_height) + " is too large";
+    }
+    if (picture->refused_check) {
         jpeg_destroy_decompress(&info);
         return Decoded::Unsupported;
     }
-
     jpeg_start_decompress(&info);
     picture->width = int(info.output_width);
     picture->height = int(info.output_height);
@@ -188,6 +209,20 @@ public:
     std::unique_ptr<uint8_t[]> m_pixels;
 };
 
+// The file's own first bytes, as a reader would see them, not descrambled.
+std::string First_Bytes(FILE* file) {
+    uint8_t bytes[4];
+    std::rewind(file);
+    const size_t count = std::fread(bytes, 1, sizeof bytes, file);
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%s0x%02x", i == 0 ? "" : " ", bytes[i]);
+        text += hex;
+    }
+    return text;
+}
+
 struct Free {
     void operator()(uint8_t* memory) const { std::free(memory); }
 };
@@ -204,13 +239,28 @@ Holder<Texture> Load_Jpeg(const char* file_name) {
         QEV_Lib::Throw_Assertion("file != 0", (about + std::strerror(errno)).c_str(), Source_File, 0);
     Jpeg_Decoding picture;
     Decoded result = Decode(file, &picture);
+    std::string reason = picture.errors.m_message;
+    if (result == Decoded::Jpeg_Error && picture.errors.m_manager.msg_code == JERR_NO_SOI) {
+        // libjpeg saw the bytes as read; the file's own come first.
+        const int* seen = picture.errors.m_manager.msg_parm.i;
+        char descrambled[64];
+        std::snprintf(descrambled, sizeof descrambled, ", and descrambled this one starts with 0x%02x 0x%02x",
+                      seen[0], seen[1]);
+        const std::string bytes = First_Bytes(file);
+        reason = "neither a plain nor a scrambled JPEG file: it starts with " + bytes +
+                 " (a plain one starts with 0xff 0xd8" + (bytes.rfind("0xff", 0) == 0 ? "" : descrambled) + ")";
+    }
     std::fclose(file);
     std::unique_ptr<uint8_t, Free> rows(picture.rows);
     if (result == Decoded::Jpeg_Error)
-        QEV_Lib::Throw_Assertion("false", ("\"JPG Error\": " + about + picture.errors.m_reason).c_str(),
-                                 Source_File, 100);
+        QEV_Lib::Throw_Assertion("false", ("\"JPG Error\": " + about + reason).c_str(), Source_File, 100);
     if (result == Decoded::Unsupported)
-        QEV_Lib::Throw_Assertion("output_components == 3", (about + picture.errors.m_reason).c_str(), Source_File, 0);
+        QEV_Lib::Throw_Assertion(picture.refused_check, (about + picture.refusal).c_str(), Source_File, 0);
+    const long warnings = picture.errors.m_manager.num_warnings;
+    if (warnings > 0)
+        std::fprintf(stderr, "zizo: %s: libjpeg warns \"%s\"%s; the picture is shown as far as it decoded\n",
+                     file_name, picture.errors.m_warning,
+                     warnings > 1 ? (" and " + std::to_string(warnings - 1) + " more").c_str() : "");
 
     size_t count = size_t(picture.width) * picture.height;
     texture->m_width = picture.width;

@@ -4,6 +4,7 @@
 #include "Draw_Line.h"
 #include "Music.h"
 #include "Random.h"
+#include "Picture_Check.h"
 #include "Throw_Assertion.h"
 #include "Timer.h"
 
@@ -45,7 +46,8 @@ Line_Part::Line_Part(Screen* screen, const Scene_Params* params)
     for (const auto& group : groups)
         for (int number = 1; number <= group.count; ++number) {
             const std::string name = std::string("tekstit/") + group.letter + std::to_string(number) + ".tga";
-            m_texts[index++] = Load_Tga(name.c_str());
+            m_texts[index] = Load_Tga(name.c_str());
+            check_text(name.c_str(), m_texts[index++].get());
         }
 
     const double n = m_params.m_count;
@@ -160,12 +162,19 @@ void Line_Part::select_text(int order, int row) {
         }
 }
 
-// A picture that is not a grey picture of the screen's size is not laid over
-// it: its bytes would not line up with the pixels, or would run short.
+// A text is a grey level for each pixel of the screen. One of another size
+// is not laid over it: its bytes would not line up with the pixels, or would
+// run short.
+void Line_Part::check_text(const char* file_name, Texture* text) {
+    Require_Picture(text->bytes_per_pixel() == 1, "bytes_per_pixel() == 1", file_name, text,
+                    "text pictures are grey, 1 byte per pixel", "Line_Part");
+    if (text->width() != m_screen->width() || text->height() != m_screen->height())
+        Note_Picture(file_name, text, "a text picture not of the screen's size (640 x 480) is never shown");
+}
+
 void Line_Part::add_text() {
     Texture* text = m_current_text;
-    if (!text || text->bytes_per_pixel() != 1 || text->width() != m_screen->width() ||
-        text->height() != m_screen->height())
+    if (!text || text->width() != m_screen->width() || text->height() != m_screen->height())
         return;
     Add_Grey(m_screen->pixels(), text->pixels(), size_t(m_screen->width()) * size_t(m_screen->height()));
 }

@@ -16,6 +16,7 @@ public:
     void render() override;
 
 private:
+    void check_text(const char* file_name, Texture* text);
     void draw_type0_lines(uint32_t colour);
     void select_text(int order, int row);
     void add_text();

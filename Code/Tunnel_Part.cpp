@@ -3,11 +3,13 @@
 #include "Colour.h"
 #include "Fixed_Point.h"
 #include "Music.h"
+#include "Picture_Check.h"
 #include "Timer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 const Ramp_Segment s_ramp_default[] = {
     {0, 1, 1.0f, 0.5f},     {1, 12, 0.5f, 0.5f},  {12, 18, 0.3f, 0.3f}, {18, 29, 0.3f, 0.0f},
@@ -35,6 +37,10 @@ namespace {
 // The grid's top row on a 480-row screen; the closing picture is laid from it.
 constexpr int Picture_Top = 56;
 constexpr float Seconds_Per_Row = 87.609f * 0.001f;
+
+constexpr const char* Picture_File = "texture/mafia_368.jpg";
+const char* const Texture_Files[3] = {"texture/teksture_krazy.jpg", "texture/teksture.jpg",
+                                      "texture/trash_punanen.jpg"};
 
 int s_ramp_row = -1;
 float s_ramp_start = 0.0f;
@@ -104,7 +110,7 @@ Texture* Tunnel_Part::s_grid_texture = nullptr;
 uint32_t Tunnel_Part::s_band_noise = 0;
 
 Tunnel_Part::Tunnel_Part(Screen* screen) : m_screen(screen), m_texture(nullptr) {
-    m_picture = Load_Jpeg("texture/mafia_368.jpg");
+    m_picture = Load_Jpeg(Picture_File);
     m_eye = {0.0f, 0.0f, 0.0f};
     m_forward = {0.0f, 0.0f, 1.0f};
     m_roll = 0.0f;
@@ -115,9 +121,20 @@ Tunnel_Part::Tunnel_Part(Screen* screen) : m_screen(screen), m_texture(nullptr) 
     m_angle = 0.0f;
     m_morph = 0.0f;
     m_fade = 1.0f;
-    m_textures[0] = Load_Jpeg("texture/teksture_krazy.jpg");
-    m_textures[1] = Load_Jpeg("texture/teksture.jpg");
-    m_textures[2] = Load_Jpeg("texture/trash_punanen.jpg");
+    for (int i = 0; i < 3; ++i)
+        m_textures[i] = Load_Jpeg(Texture_Files[i]);
+    for (int i = 0; i < 3; ++i)
+        Require_Grid_Texture(Texture_Files[i], m_textures[i].get(), "Tunnel_Part");
+    // The picture is revealed from the grid's top row: what lies past the
+    // frame's right or bottom edge is cut.
+    Require_Picture(m_picture->bytes_per_pixel() == 4, "bytes_per_pixel() == 4", Picture_File, m_picture.get(),
+                    "the closing picture is added as 4-byte pixels", "Tunnel_Part");
+    if (m_picture->width() > m_screen->width() || Picture_Top + m_picture->height() > m_screen->height()) {
+        const std::string shown = "the closing picture is shown from row 56 and cut at the frame's edges (up to " +
+                                  std::to_string(m_screen->width()) + " x " +
+                                  std::to_string(m_screen->height() - Picture_Top) + " fits)";
+        Note_Picture(Picture_File, m_picture.get(), shown.c_str());
+    }
     m_texture = m_textures[0].get();
     m_grid = Create_Grid(m_screen, m_texture, 41, 24);
 }

@@ -1,5 +1,7 @@
 #include "Demo.h"
 #include "Hash_Record.h"
+#include "Mp4_Video.h"
+#include "Scene_Fixture.h"
 #include "Show_Capture.h"
 #include "Texture.h"
 
@@ -7,15 +9,18 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <png.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -25,6 +30,25 @@ namespace fs = std::filesystem;
 std::vector<uint8_t> Read_File(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string Read_Text(const fs::path& path) {
+    std::vector<uint8_t> bytes = Read_File(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void Write_Bytes(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+void Write_Script(const fs::path& path, const std::string& body) {
+    Write_Bytes(path, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+std::set<std::string> Files_In(const fs::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 uint32_t Little_32(const uint8_t* at) { return at[0] | at[1] << 8 | at[2] << 16 | uint32_t(at[3]) << 24; }
@@ -276,9 +300,13 @@ TEST_F(Capture_Program, Y4mAndWavAreWellFormed) {
     }
 }
 
-// Every failure is one line and a non-zero exit, before any work is wasted.
+// Every failure is one line and a non-zero exit, before any work is wasted,
+// and leaves no file behind.
 TEST_F(Capture_Program, FailuresSayWhatWentWrongInOneLine) {
     fs::create_directory(work / "empty");
+    fs::create_directory(work / "bin");
+    Write_Script(work / "bin/ffmpeg", "echo 'first words' >&2; echo 'video.mkv: No space left on device' >&2; exit 1");
+    const std::string stills = " --still-dir '" + work.string() + "'";
     const struct {
         std::string arguments, environment, words;
         int code;
@@ -287,12 +315,46 @@ TEST_F(Capture_Program, FailuresSayWhatWentWrongInOneLine) {
         {"--wav /no/such/folder/s.wav --frames 1", "", "/no/such/folder/s.wav", 1},
         {"--sheet /no/such/folder/s.png --frames 1", "", "/no/such/folder/s.png", 1},
         {"--still 0 --still-dir /no/such/folder --frames 1", "", "/no/such/folder", 1},
+        {"--y4m '" + at("empty") + "' --frames 1", "", "it is a directory", 1},
+        {"--wav /dev/full --frames 3", "", "cannot write /dev/full: No space left on device", 1},
         {"'" + at("v.mp4") + "' --frames 1", "PATH='" + at("empty") + "'", "--y4m FILE --wav FILE", 1},
-        {"--still 5 --frames 10 --still-dir '" + work.string() + "'", "", "no still at 5.000 s", 1},
-        {"--still-at 40:0 --frames 10 --still-dir '" + work.string() + "'", "", "order 40 row 0", 1},
+        // ffmpeg's own last line says why it failed.
+        {"'" + at("v.mp4") + "' --frames 3", "PATH='" + at("bin") + ":'\"$PATH\"",
+         "ffmpeg failed (exit code 1): video.mkv: No space left on device; not written: " + at("v.mp4"), 1},
+        // Stills the show never reaches are refused before it starts.
+        {"--still 5 --frames 10" + stills, "", "--still 5 comes after the last of --frames 10 (0.150 s)", 2},
+        {"--still 0.150 --still 0.167 --frames 10" + stills, "", "--still 0.167 comes after the last", 2},
+        {"--still-at 20:0 --frames 10" + stills, "", "--still-at 20:0 comes after the last of --frames 10", 2},
+        {"--still 300" + stills, "", "--still 300 comes after the end of the show", 2},
+        {"--still 1e300 --frames 100000000" + stills, "", "comes after the end of the show", 2},
+        {"--still-at 36:0" + stills, "", "--still-at's order wants a whole number from 0 to 35, not \"36\"", 2},
+        {"--still-at 99:99" + stills, "", "from 0 to 35", 2},
+        {"--still-at 5:64" + stills, "", "--still-at's row wants a whole number from 0 to 63, not \"64\"", 2},
+        {"--still-at 5:-1" + stills, "", "from 0 to 63", 2},
+        {"--still-at 5" + stills, "", "ORDER:ROW", 2},
+        {"--still -1", "", "--still wants a time in seconds", 2},
+        {"--still nan", "", "--still wants a time in seconds", 2},
+        {"--still 2s", "", "--still wants a time in seconds", 2},
+        // Two outputs on one file would write into each other.
+        {"--still 1 --still 1.0004" + stills, "", "--still 1 and --still 1.0004 would both write", 2},
+        {"--still-at 22:0 --still-at 22:00" + stills, "", "would both write", 2},
+        {"--y4m F --wav ./F", "", "--y4m and --wav would both write ./F", 2},
+        {"--sheet '" + at("still-1.000s.png") + "' --still 1" + stills, "", "--sheet and --still 1 would both", 2},
+        {"'" + at("v.mp4") + "' --wav '" + at("v.mp4") + "'", "", "--wav and the video would both write", 2},
+        {"--y4m a.y4m --y4m b.y4m", "", "--y4m is given twice: a.y4m and b.y4m", 2},
+        {"--null --data a --data b", "", "--data is given twice", 2},
         {"", "", "nothing to write", 2},
         {"--null --y4m x.y4m", "", "--null", 2},
-        {"--fps 0 --null", "", "--fps", 2},
+        {"--fps 0 --null", "", "--fps wants a whole number from 1 to 1000, not \"0\"", 2},
+        {"--fps 1001 --null", "", "--fps", 2},
+        {"--frames -5 --null", "", "--frames wants a whole number from 1", 2},
+        {"--frames 0 --null", "", "--frames", 2},
+        {"--frames 99999999999999999999 --null", "", "--frames", 2},
+        {"--frames ten --null", "", "not \"ten\"", 2},
+        {"--scale 9 --null", "", "--scale wants a whole number from 1 to 8", 2},
+        {"--scale --null", "", "--scale wants a whole number", 2},
+        {"--wav", "", "--wav needs a value", 2},
+        {"--bogus", "", "unknown option --bogus", 2},
         {"show.avi", "", ".mp4", 2},
     };
     for (const auto& c : cases) {
@@ -301,5 +363,81 @@ TEST_F(Capture_Program, FailuresSayWhatWentWrongInOneLine) {
         std::string text = messages();
         EXPECT_NE(text.find(c.words), std::string::npos) << text;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_EQ(Files_In(work), (std::set<std::string>{"bin", "empty", "stderr.txt"}));
     }
+}
+
+// A failure at any point, even while the scenes load, leaves nothing partly
+// written and changes no file that was there before.
+TEST_F(Capture_Program, AFailedRunLeavesNoOutputAndOldFilesAsTheyWere) {
+    fs::copy(fs::current_path(), work / "data", fs::copy_options::recursive);
+    Write_Flat_Tga(work / "data/texture/MO_3.tga", 640, 374, 9, 3);
+    Write_Bytes(work / "old.wav", "old sound");
+    const std::string outputs = "--wav '" + at("old.wav") + "' --y4m '" + at("v.y4m") + "' --sheet '" +
+                                at("s.png") + "' --still 0 --still-dir '" + work.string() + "'";
+    EXPECT_EQ(run(outputs + " --frames 5 --data '" + at("data") + "'"), 1);
+    const std::string text = messages();
+    EXPECT_EQ(text, "zizo-capture: cannot use the picture texture/MO_3.tga: it is 640 x 374 with 3 bytes per pixel; "
+                    "the grid scene's overlays are grey, 1 byte per pixel (check bytes_per_pixel() == 1 failed in "
+                    "Grid_Part); not written: " +
+                        at("v.y4m") + ", " + at("old.wav") + ", " + at("still-0.000s.png") + ", " + at("s.png") +
+                        "\n");
+    EXPECT_EQ(Files_In(work), (std::set<std::string>{"data", "old.wav", "stderr.txt"}));
+    EXPECT_EQ(Read_Text(work / "old.wav"), "old sound");
+}
+
+// SIGINT and SIGTERM stop the capture at the next frame: the line says so,
+// the exit code is 128 + the signal, and nothing partly written is left.
+TEST_F(Capture_Program, ASignalStopsTheCaptureAndRemovesWhatWasUnfinished) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        Write_Bytes(work / "old.y4m", "old video");
+        fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zizo-capture";
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::freopen(at("stderr.txt").c_str(), "w", stderr);
+            ::execl(program.c_str(), "zizo-capture", "--y4m", at("old.y4m").c_str(), "--wav", at("s.wav").c_str(),
+                    "--scale", "1", nullptr);
+            ::_exit(127);
+        }
+        // Once the video has started, the show is under way.
+        for (int wait = 0; wait < 600 && Files_In(work).size() < 4; ++wait)
+            ::usleep(50000);
+        ::usleep(200000);
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(messages(), std::string("zizo-capture: stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                                  "; not written: " + at("old.y4m") + ", " + at("s.wav") + "\n");
+        EXPECT_EQ(Files_In(work), (std::set<std::string>{"old.y4m", "stderr.txt"}));
+        EXPECT_EQ(Read_Text(work / "old.y4m"), "old video");
+    }
+}
+
+// An ffmpeg that stops reading its input is stopped after the write timeout,
+// with a line saying so; its work folder goes with it.
+TEST_F(Capture_Program, AnFfmpegThatStopsReadingTimesOut) {
+    fs::create_directory(work / "bin");
+    Write_Script(work / "bin/ffmpeg", "exec /bin/sleep 60");
+    // As in zizo-capture: a stopped ffmpeg shows as a failed write.
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", (work / "bin").c_str(), 1);
+    std::vector<uint8_t> pixels(640 * 480 * 4, 0x40);
+    Shown_Frame frame{0, 60, -1, -1, -1, 640, 480, 640 * 4, pixels.data(), nullptr, 0};
+    std::string failure;
+    {
+        Mp4_Video video(at("v.mp4"), 2, 1000);
+        try {
+            video.frame(frame);
+        } catch (const std::runtime_error& error) {
+            failure = error.what();
+        }
+    }
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(failure, "ffmpeg read none of the video for 1 s, so it was stopped");
+    EXPECT_EQ(Files_In(work), (std::set<std::string>{"bin"}));
 }

@@ -158,12 +158,11 @@ TEST_F(Drum_Scene, EveryRowOfTheTable) {
 TEST_F(Drum_Scene, PicturesThatDoNotFitAreClippedOrSkipped) {
     Write_Flat_Tga("texture/x1_basari.tga", 640, 700, 50);
     Write_Flat_Tga("texture/x2_snare.tga", 320, 420, 60);
-    Write_Flat_Tga("texture/x3_vs1.tga", 640, 420, 70, 4);
     start({1, 0, 0xff065179});
     const struct {
         int row;
         uint32_t top, bottom; // blue at the first and the last row a 420-row picture covers
-    } frames[] = {{0, 50, 50}, {3, 0, 0}, {7, 0, 0}, {9, 80, 80}};
+    } frames[] = {{0, 50, 50}, {3, 0, 0}, {7, 60, 60}, {9, 80, 80}};
     rig.clock(0);
     for (const auto& f : frames) {
         rig.at(30, f.row);

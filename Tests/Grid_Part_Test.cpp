@@ -292,11 +292,11 @@ TEST(Grid_Part, OverlayDrawsOnlyTheRowsInsideItsMargins) {
     }
 }
 
-TEST(Grid_Part, OverlaysOfAnySizeStayInsideTheirPixelsAndTheFrame) {
+TEST(Grid_Part, OverlaysOfEveryAcceptedSizeStayInsideTheirPixelsAndTheBand) {
     Scene_Rig rig;
     const struct {
         int width, height;
-    } cases[] = {{8, 400}, {4, 40}, {640, 480}, {1024, 600}};
+    } cases[] = {{8, 400}, {4, 40}, {640, 374}, {2000, 133}};
     for (const auto& c : cases) {
         Picture_Dir dir;
         Write_Pictures(c.width, c.height);
@@ -308,9 +308,7 @@ TEST(Grid_Part, OverlaysOfAnySizeStayInsideTheirPixelsAndTheFrame) {
             part.update();
             part.render();
             ASSERT_TRUE(Pixels_Other_Than(rig.screen, 0, 0, 56).empty()) << c.width << "x" << c.height;
-        }
-        if (c.height > 400) {
-            EXPECT_EQ(rig.pixel(639, 479), 0xFF808080) << "drawn up to the frame's end";
+            ASSERT_TRUE(Pixels_Other_Than(rig.screen, 0, 424, 480).empty()) << c.width << "x" << c.height;
         }
     }
 }

@@ -19,15 +19,18 @@ Bytes Texture_Bytes(Texture* texture) {
     return Bytes(p, p + size_t(texture->width()) * texture->height() * texture->bytes_per_pixel());
 }
 
-// Loads the file and returns the failure's text, or "" when it loaded.
-std::string Failure_Of(Holder<Texture> (*load)(const char*), const std::string& file,
-                       Holder<Texture>* texture) {
+// Loads the file and returns the failure's text, or "" when it loaded; the
+// failed check goes to check.
+std::string Failure_Of(Holder<Texture> (*load)(const char*), const std::string& file, Holder<Texture>* texture,
+                       std::string* check = nullptr) {
     try {
         *texture = load(file.c_str());
         return "";
     } catch (const QEV_Lib::Assertion_Failure& failure) {
         EXPECT_EQ(failure.m_file, "Texture");
         EXPECT_NE(failure.m_message.find(file), std::string::npos) << failure.m_message;
+        if (check)
+            *check = failure.m_expression;
         return failure.m_message;
     }
 }
@@ -202,14 +205,17 @@ TEST(Load_Jpeg, Cases) {
     Holder<Texture> reference = Load_Jpeg((dir.path / "noisy.jpg").c_str());
     const Bytes reference_pixels = Texture_Bytes(reference.get());
 
+    // A failure is one line, the report's; libjpeg itself prints nothing. A
+    // warning is one line on stderr naming the file.
     const struct {
         const char* name;
         Bytes file;
-        const char* failure;   // a part of the report's message, or null when it loads
-        const char* warning;   // what libjpeg says on stderr
-        std::function<void(Texture*)> check;
+        const char* failure; // a part of the report's message, or null when it loads
+        const char* check;   // the report's failed check
+        const char* said;    // a part of the one line on stderr, or null for none
+        std::function<void(Texture*)> check_texture;
     } cases[] = {
-        {"pure red", Jpeg_Bytes(red), nullptr, nullptr,
+        {"pure red", Jpeg_Bytes(red), nullptr, nullptr, nullptr,
          [](Texture* t) {
              EXPECT_EQ(t->width(), 24);
              EXPECT_EQ(t->height(), 8);
@@ -217,42 +223,54 @@ TEST(Load_Jpeg, Cases) {
              for (int i = 0; i < 24 * 8; ++i)
                  EXPECT_TRUE(Near(Word_At(t, i % 24, i / 24), 0xFFFF0000)) << std::hex << Word_At(t, i % 24, i / 24);
          }},
-        {"scrambled gives the plain picture", Scrambled(noisy), nullptr, nullptr,
+        {"scrambled gives the plain picture", Scrambled(noisy), nullptr, nullptr, nullptr,
          [&](Texture* t) { EXPECT_EQ(Texture_Bytes(t), reference_pixels); }},
-        {"greyscale becomes RGB", Jpeg_Bytes(grey), nullptr, nullptr,
+        {"greyscale becomes RGB", Jpeg_Bytes(grey), nullptr, nullptr, nullptr,
          [](Texture* t) {
              EXPECT_TRUE(Near(Word_At(t, 0, 3), 0xFF282828)) << std::hex << Word_At(t, 0, 3);
              EXPECT_TRUE(Near(Word_At(t, 7, 3), 0xFFC8C8C8)) << std::hex << Word_At(t, 7, 3);
          }},
-        {"a truncated file decodes with a warning", truncated, nullptr, "Premature end of JPEG file",
+        {"a truncated file decodes with a warning", truncated, nullptr, nullptr,
+         "picture.jpg: libjpeg warns \"Premature end of JPEG file\"",
          [&](Texture* t) {
              ASSERT_EQ(t->width(), 128);
              ASSERT_EQ(t->height(), 128);
              // The rows before the cut decode as in the whole file.
              EXPECT_TRUE(std::equal(reference_pixels.begin(), reference_pixels.begin() + 128 * 4 * 8, t->pixels()));
          }},
-        {"a first byte 0xFF is never descrambled", plain_looking, "\"JPG Error\"", nullptr, nullptr},
-        {"an empty file", {}, "Empty input file", "Empty input file", nullptr},
-        {"not a JPEG file", Tga_Bytes({}, 0, P), "\"JPG Error\"", "Not a JPEG file", nullptr},
-        {"CMYK is refused", Jpeg_Bytes(cmyk), "CMYK", nullptr, nullptr},
-        {"an absurd size is refused", huge, "too large", nullptr, nullptr},
+        {"a first byte 0xFF is never descrambled", plain_looking,
+         "neither a plain nor a scrambled JPEG file: it starts with 0xff", "false", nullptr, nullptr},
+        {"an empty file", {}, "Empty input file", "false", nullptr, nullptr},
+        // The file's own bytes are quoted, not what descrambling made of them.
+        {"a TGA file under a JPEG name", Tga_Bytes({}, 0, P),
+         "neither a plain nor a scrambled JPEG file: it starts with 0x00 0x00 0x02 0x00", "false", nullptr,
+         nullptr},
+        {"CMYK is refused", Jpeg_Bytes(cmyk), "CMYK", "out_color_space == JCS_RGB", nullptr, nullptr},
+        {"an absurd size is refused", huge, "the size 8192 x 8192 is too large", "4 * width * height <= 64 MiB",
+         nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string file = (dir.path / "picture.jpg").string();
         Write_File(file, c.file);
         Holder<Texture> texture;
+        std::string check;
         testing::internal::CaptureStderr();
-        std::string failure = Failure_Of(Load_Jpeg, file, &texture);
+        std::string failure = Failure_Of(Load_Jpeg, file, &texture, &check);
         std::string said = testing::internal::GetCapturedStderr();
-        if (c.warning) {
-            EXPECT_NE(said.find(c.warning), std::string::npos) << said;
+        if (c.said) {
+            EXPECT_EQ(said.rfind("zizo: " + file, 0), 0u) << said;
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        } else {
+            EXPECT_EQ(said, "");
         }
         if (!c.failure) {
             ASSERT_EQ(failure, "");
-            c.check(texture.get());
+            c.check_texture(texture.get());
         } else {
             EXPECT_NE(failure.find(c.failure), std::string::npos) << failure;
+            EXPECT_EQ(check, c.check);
         }
     }
 }
@@ -270,9 +288,9 @@ TEST(Load_Jpeg, TheFirstByteAloneDecidesWhetherToDescramble) {
         const char* complaint;
     } cases[] = {
         // Read unchanged, though the second byte is not a marker's D8.
-        {"first byte FF", 0xFF, uint8_t(0xD8 ^ key1), "starts with 0xff 0x%02x"},
+        {"first byte FF", 0xFF, uint8_t(0xD8 ^ key1), "it starts with 0xff 0x%02x 0x"},
         // Descrambled, though the second byte is D8.
-        {"second byte D8", uint8_t(0xFF ^ key0 ^ 0x11), 0xD8, "starts with 0xee 0x%02x"},
+        {"second byte D8", uint8_t(0xFF ^ key0 ^ 0x11), 0xD8, "descrambled this one starts with 0xee 0x%02x"},
     };
     Temp_Dir dir;
     for (const auto& c : cases) {

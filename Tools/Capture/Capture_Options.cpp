@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <utility>
 
 const char* const Capture_Usage =
     "usage: zizo-capture [OPTIONS] [VIDEO.mp4]\n"
@@ -19,7 +21,8 @@ const char* const Capture_Usage =
     "  --still SECONDS      PNG of the frame shown at that time, named still-SECONDS.png\n"
     "                       (for example still-12.500s.png); may be repeated\n"
     "  --still-at ORDER:ROW PNG of the first frame drawn while that row of the music\n"
-    "                       plays, named still-ORDER-ROW.png (still-22-00.png); may be repeated\n"
+    "                       plays (order 0 to 35, row 0 to 63), named still-ORDER-ROW.png\n"
+    "                       (still-22-00.png); may be repeated\n"
     "  --still-dir DIR      where stills go (default: the current directory)\n"
     "  --sheet FILE.png     contact sheet of 36 evenly spaced frames with their times\n"
     "  --hashes FILE        the show's record: a line per frame (number, order:row heard,\n"
@@ -35,8 +38,13 @@ const char* const Capture_Usage =
     "                       1280x960); stills are always the show's 640x480\n"
     "  --help               this text\n"
     "\n"
+    "Each output is written beside its path and put in place when the show has ended:\n"
+    "a failure, SIGINT or SIGTERM leaves none, and no file of the same name is changed.\n"
+    "Stills the show never reaches, and two outputs on one file, are refused at once.\n"
+    "\n"
     "Progress goes to stderr. Exit code 0 when the show has ended (or N frames are\n"
-    "done), 1 on any failure with one line saying why, 2 for a wrong command line.\n";
+    "done), 1 on any failure with one line saying why, 2 for a wrong command line,\n"
+    "128 + the signal when stopped by one.\n";
 
 namespace {
 
@@ -56,18 +64,51 @@ Still_Request Still_At_Seconds(const std::string& text) {
         throw Usage_Error("--still wants a time in seconds, 0 or more, not \"" + text + "\"");
     char name[64];
     std::snprintf(name, sizeof name, "still-%.3fs.png", seconds);
-    return Still_Request{false, seconds, 0, 0, name};
+    return Still_Request{false, seconds, 0, 0, name, "--still " + text};
 }
 
 Still_Request Still_At_Row(const std::string& text) {
     size_t colon = text.find(':');
     if (colon == std::string::npos)
         throw Usage_Error("--still-at wants ORDER:ROW, for example 22:0, not \"" + text + "\"");
-    int order = int(Whole_Number("--still-at's order", text.substr(0, colon), 0, 255));
-    int row = int(Whole_Number("--still-at's row", text.substr(colon + 1), 0, 255));
+    // The show ends as order 36 begins; a pattern has rows 0 to 63.
+    int order = int(Whole_Number("--still-at's order", text.substr(0, colon), 0, 35));
+    int row = int(Whole_Number("--still-at's row", text.substr(colon + 1), 0, 63));
     char name[64];
     std::snprintf(name, sizeof name, "still-%02d-%02d.png", order, row);
-    return Still_Request{true, 0, order, row, name};
+    return Still_Request{true, 0, order, row, name, "--still-at " + text};
+}
+
+// An option that takes one path or setting, given again, would silently
+// lose the first.
+void Set_Once(std::string& setting, const std::string& option, const std::string& value) {
+    if (!setting.empty())
+        throw Usage_Error(option + " is given twice: " + setting + " and " + value);
+    setting = value;
+}
+
+std::string Same_File(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(path), ignored).string();
+}
+
+// Two outputs on one file would write into each other.
+void Check_Distinct_Outputs(const Capture_Options& options) {
+    std::vector<std::pair<std::string, std::string>> outputs; // option, path
+    for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--y4m", options.y4m},
+                                       {"--wav", options.wav},
+                                       {"--sheet", options.sheet},
+                                       {"--hashes", options.hashes},
+                                       {"the video", options.mp4}})
+        if (!path.empty())
+            outputs.emplace_back(option, path);
+    for (const Still_Request& still : options.stills)
+        outputs.emplace_back(still.option, (std::filesystem::path(options.still_directory) / still.path).string());
+    for (size_t i = 0; i < outputs.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (Same_File(outputs[i].second) == Same_File(outputs[j].second))
+                throw Usage_Error(outputs[j].first + " and " + outputs[i].first + " would both write " +
+                                  outputs[i].second);
 }
 
 bool Ends_With(const std::string& text, const std::string& end) {
@@ -78,6 +119,7 @@ bool Ends_With(const std::string& text, const std::string& end) {
 
 Capture_Options Parse_Capture_Options(const std::vector<std::string>& arguments) {
     Capture_Options options;
+    std::string still_directory, data_directory;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&]() -> const std::string& {
@@ -90,21 +132,21 @@ Capture_Options Parse_Capture_Options(const std::vector<std::string>& arguments)
         else if (argument == "--null")
             options.discard = true;
         else if (argument == "--y4m")
-            options.y4m = value();
+            Set_Once(options.y4m, argument, value());
         else if (argument == "--wav")
-            options.wav = value();
+            Set_Once(options.wav, argument, value());
         else if (argument == "--sheet")
-            options.sheet = value();
+            Set_Once(options.sheet, argument, value());
         else if (argument == "--hashes")
-            options.hashes = value();
+            Set_Once(options.hashes, argument, value());
         else if (argument == "--still")
             options.stills.push_back(Still_At_Seconds(value()));
         else if (argument == "--still-at")
             options.stills.push_back(Still_At_Row(value()));
         else if (argument == "--still-dir")
-            options.still_directory = value();
+            Set_Once(still_directory, argument, value());
         else if (argument == "--data")
-            options.data_directory = value();
+            Set_Once(data_directory, argument, value());
         else if (argument == "--frames")
             options.frames = uint64_t(Whole_Number(argument, value(), 1, 100000000));
         else if (argument == "--fps")
@@ -123,11 +165,16 @@ Capture_Options Parse_Capture_Options(const std::vector<std::string>& arguments)
     }
     if (options.help)
         return options;
+    if (!still_directory.empty())
+        options.still_directory = still_directory;
+    if (!data_directory.empty())
+        options.data_directory = data_directory;
     bool has_output = !options.mp4.empty() || !options.y4m.empty() || !options.wav.empty() ||
                       !options.sheet.empty() || !options.stills.empty() || !options.hashes.empty();
     if (options.discard && has_output)
         throw Usage_Error("--null writes nothing, so it takes no outputs");
     if (!options.discard && !has_output)
         throw Usage_Error("nothing to write: name a VIDEO.mp4, --y4m, --wav, --still, --sheet, --hashes, or --null");
+    Check_Distinct_Outputs(options);
     return options;
 }

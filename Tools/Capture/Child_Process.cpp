@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +34,15 @@ bool Is_On_Path(const std::string& program) {
     return false;
 }
 
-pid_t Start_Process(const std::vector<std::string>& arguments, int stdin_fd, const std::string& log_path) {
+int Make_Message_File(const char* name) {
+    const int fd = ::memfd_create(name, MFD_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error(std::string("cannot make a file for the messages of ") + name + ": " +
+                                 std::strerror(errno));
+    return fd;
+}
+
+pid_t Start_Process(const std::vector<std::string>& arguments, int stdin_fd, int messages_fd) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -45,8 +55,7 @@ pid_t Start_Process(const std::vector<std::string>& arguments, int stdin_fd, con
     else
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, messages_fd, STDERR_FILENO);
     pid_t pid = 0;
     int result = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -66,12 +75,66 @@ int Wait_For_Process(pid_t pid) {
     return WEXITSTATUS(status);
 }
 
-std::string Last_Line(const std::string& path) {
-    std::ifstream log(path);
+std::string Last_Line(int messages_fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t count;
+    for (off_t at = 0; (count = ::pread(messages_fd, buffer, sizeof buffer, at)) > 0; at += count)
+        text.append(buffer, size_t(count));
+    std::istringstream log(text);
     std::string line, last;
     while (std::getline(log, line)) {
         if (line.find_first_not_of(" \t\r") != std::string::npos)
             last = line;
     }
     return last;
+}
+
+namespace {
+
+struct Pipe_Writer {
+    int fd;
+    int timeout_ms;
+};
+
+ssize_t Write_To_Pipe(void* cookie, const char* data, size_t size) {
+    auto* pipe = static_cast<Pipe_Writer*>(cookie);
+    size_t written = 0;
+    while (written < size) {
+        ssize_t count = ::write(pipe->fd, data + written, size - written);
+        if (count > 0) {
+            written += size_t(count);
+            continue;
+        }
+        if (count < 0 && errno != EAGAIN && errno != EINTR)
+            return written > 0 ? ssize_t(written) : -1;
+        pollfd ready{pipe->fd, POLLOUT, 0};
+        const int result = ::poll(&ready, 1, pipe->timeout_ms);
+        if (result == 0) {
+            errno = ETIMEDOUT;
+            return written > 0 ? ssize_t(written) : -1;
+        }
+        // A signal ends the wait: the capture looks at why it came.
+        if (result < 0)
+            return written > 0 ? ssize_t(written) : -1;
+    }
+    return ssize_t(written);
+}
+
+int Close_Pipe(void* cookie) {
+    auto* pipe = static_cast<Pipe_Writer*>(cookie);
+    const int result = ::close(pipe->fd);
+    delete pipe;
+    return result;
+}
+
+}
+
+std::FILE* Open_Pipe_Writer(int fd, int timeout_ms) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    auto* pipe = new Pipe_Writer{fd, timeout_ms};
+    std::FILE* stream = ::fopencookie(pipe, "w", cookie_io_functions_t{nullptr, Write_To_Pipe, nullptr, Close_Pipe});
+    if (stream == nullptr)
+        delete pipe;
+    return stream;
 }

@@ -1,21 +1,30 @@
 #pragma once
 
 // The few things the capture needs of other programs: find them, start them
-// with a pipe or nothing on their input and their messages in a file, and
-// wait for them.
+// with a pipe or nothing on their input and their messages kept in memory,
+// feed them without waiting for ever, and wait for them.
 
+#include <cstdio>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 bool Is_On_Path(const std::string& program);
 
-// stdin_fd -1 gives the child /dev/null; its stdout goes to /dev/null too.
-// Throws when the program cannot be started.
-pid_t Start_Process(const std::vector<std::string>& arguments, int stdin_fd, const std::string& log_path);
+// A file in memory for a child's messages: they are kept even when the disk
+// is full. Throws when none can be made.
+int Make_Message_File(const char* name);
+
+// stdin_fd -1 gives the child /dev/null; its stdout goes to /dev/null, its
+// stderr to messages_fd. Throws when the program cannot be started.
+pid_t Start_Process(const std::vector<std::string>& arguments, int stdin_fd, int messages_fd);
 
 // The exit code, or 128 + the signal number when a signal ended it.
 int Wait_For_Process(pid_t pid);
 
-// The last non-empty line of a log file, or "" when there is none.
-std::string Last_Line(const std::string& path);
+// The last non-empty line written to a message file, or "" when there is none.
+std::string Last_Line(int messages_fd);
+
+// A stream over the writing end of a pipe whose writes fail with ETIMEDOUT
+// when the reader has taken nothing for timeout_ms. Closing it closes fd.
+std::FILE* Open_Pipe_Writer(int fd, int timeout_ms);

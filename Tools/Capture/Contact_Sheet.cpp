@@ -1,6 +1,5 @@
 #include "Contact_Sheet.h"
 
-#include "Output_Check.h"
 #include "Png_File.h"
 
 #include <cmath>
@@ -59,7 +58,7 @@ void Format_Time(double seconds, char* text, size_t size) {
 
 }
 
-Contact_Sheet::Contact_Sheet(std::string path) : m_path(std::move(path)) { Check_Writable_File(m_path); }
+Contact_Sheet::Contact_Sheet(std::string path) : m_file(std::move(path)) {}
 
 void Contact_Sheet::frame(const Shown_Frame& frame) {
     if (frame.index % m_spacing != 0)
@@ -113,6 +112,7 @@ void Contact_Sheet::finish() {
         Format_Time(thumbnail.seconds, label, sizeof label);
         sheet.text(x0 + 2, y0 + m_height + 3, label);
     }
-    Write_Png(m_path, reinterpret_cast<const uint8_t*>(sheet.pixels.data()), sheet.width, sheet.height,
+    Write_Png(m_file, reinterpret_cast<const uint8_t*>(sheet.pixels.data()), sheet.width, sheet.height,
               sheet.width * 4);
+    m_file.commit();
 }

@@ -7,6 +7,7 @@
 // time.
 
 #include "Frame_Sink.h"
+#include "Output_File.h"
 
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ private:
         std::vector<uint8_t> pixels;
     };
 
-    std::string m_path;
+    Output_File m_file;
     uint64_t m_spacing = 1;
     int m_width = 0;
     int m_height = 0;

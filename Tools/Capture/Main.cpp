@@ -5,8 +5,10 @@
 #include "Contact_Sheet.h"
 #include "Hash_Record.h"
 #include "Mp4_Video.h"
+#include "Output_File.h"
 #include "Progress_Meter.h"
 #include "Show_Capture.h"
+#include "Still_Check.h"
 #include "Still_Pictures.h"
 #include "Wav_Sound.h"
 #include "Y4m_Video.h"
@@ -17,8 +19,8 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -27,40 +29,87 @@ namespace {
 // runs inside its data directory, as the demo does.
 std::string Absolute(const std::string& path) { return std::filesystem::absolute(path).string(); }
 
-struct File_Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// Set by SIGINT and SIGTERM; the capture stops at the next frame, or at once
+// when it is waiting on ffmpeg.
+volatile std::sig_atomic_t s_stop_signal = 0;
+
+void On_Stop_Signal(int number) { s_stop_signal = number; }
+
+void Catch_Stop_Signals() {
+    struct sigaction action {};
+    action.sa_handler = On_Stop_Signal;
+    sigemptyset(&action.sa_mask);
+    for (int number : {SIGINT, SIGTERM})
+        sigaction(number, &action, nullptr);
+}
+
+// The video written as it is drawn and put in place when the show has ended.
+class Y4m_File : public Frame_Sink {
+public:
+    Y4m_File(const std::string& path, int scale) : m_file(path), m_video(m_file.stream(), path, scale) {}
+    void frame(const Shown_Frame& frame) override { m_video.frame(frame); }
+    void finish() override {
+        m_video.finish();
+        m_file.commit();
+    }
+
+private:
+    Output_File m_file;
+    Y4m_Video m_video;
 };
 
-int Capture(const Capture_Options& options) {
-    std::vector<std::unique_ptr<Frame_Sink>> sinks;
-    std::unique_ptr<std::FILE, File_Closer> y4m_file;
-    if (!options.y4m.empty()) {
-        y4m_file.reset(std::fopen(options.y4m.c_str(), "wb"));
-        if (!y4m_file)
-            throw std::runtime_error("cannot write " + options.y4m + ": " + std::strerror(errno));
-        sinks.push_back(std::make_unique<Y4m_Video>(y4m_file.get(), options.y4m, options.scale));
+// The record, a few hundred kilobytes for the whole show, kept in memory
+// and written when the show has ended.
+class Hash_File : public Frame_Sink {
+public:
+    explicit Hash_File(const std::string& path) : m_file(path), m_record(m_text) {}
+    void frame(const Shown_Frame& frame) override { m_record.frame(frame); }
+    void finish() override {
+        m_record.finish();
+        const std::string text = m_text.str();
+        if (std::fwrite(text.data(), 1, text.size(), m_file.stream()) != text.size())
+            throw std::runtime_error("cannot write " + m_file.path() + ": " + std::strerror(errno));
+        m_file.commit();
     }
+
+private:
+    Output_File m_file;
+    std::ostringstream m_text;
+    Hash_Record m_record;
+};
+
+struct Output {
+    std::string name; // for the user; "" for what leaves no file
+    std::unique_ptr<Frame_Sink> sink;
+    bool finished = false;
+};
+
+void Start_Outputs(const Capture_Options& options, std::vector<Output>& outputs) {
+    if (!options.y4m.empty())
+        outputs.push_back({options.y4m, std::make_unique<Y4m_File>(options.y4m, options.scale)});
     if (!options.wav.empty())
-        sinks.push_back(std::make_unique<Wav_Sound>(options.wav));
+        outputs.push_back({options.wav, std::make_unique<Wav_Sound>(options.wav)});
     if (!options.stills.empty()) {
         std::vector<Still_Request> stills = options.stills;
         for (Still_Request& still : stills)
-            still.path = Absolute((std::filesystem::path(options.still_directory) / still.path).string());
-        sinks.push_back(std::make_unique<Still_Pictures>(std::move(stills)));
+            still.path = (std::filesystem::path(options.still_directory) / still.path).lexically_normal().string();
+        std::string name = stills.size() == 1 ? stills.front().path
+                                              : "the " + std::to_string(stills.size()) + " stills";
+        for (Still_Request& still : stills)
+            still.path = Absolute(still.path);
+        outputs.push_back({name, std::make_unique<Still_Pictures>(std::move(stills))});
     }
     if (!options.sheet.empty())
-        sinks.push_back(std::make_unique<Contact_Sheet>(Absolute(options.sheet)));
+        outputs.push_back({options.sheet, std::make_unique<Contact_Sheet>(Absolute(options.sheet))});
     if (!options.mp4.empty())
-        sinks.push_back(std::make_unique<Mp4_Video>(Absolute(options.mp4), options.scale));
-    std::ofstream hashes_file;
-    if (!options.hashes.empty()) {
-        hashes_file.open(options.hashes);
-        if (!hashes_file)
-            throw std::runtime_error("cannot write " + options.hashes + ": " + std::strerror(errno));
-        sinks.push_back(std::make_unique<Hash_Record>(hashes_file));
-    }
-    sinks.push_back(std::make_unique<Progress_Meter>(stderr, ::isatty(STDERR_FILENO) != 0, options.frames));
+        outputs.push_back({options.mp4, std::make_unique<Mp4_Video>(Absolute(options.mp4), options.scale)});
+    if (!options.hashes.empty())
+        outputs.push_back({options.hashes, std::make_unique<Hash_File>(options.hashes)});
+    outputs.push_back(
+        {"", std::make_unique<Progress_Meter>(stderr, ::isatty(STDERR_FILENO) != 0, options.frames)});
+}
 
+void Play(const Capture_Options& options, std::vector<Output>& outputs) {
     std::filesystem::path module = std::filesystem::path(options.data_directory) / "tekno.xm";
     if (!std::filesystem::exists(module))
         throw std::runtime_error("no " + module.string() +
@@ -72,18 +121,53 @@ int Capture(const Capture_Options& options) {
     settings.frames_per_second = options.frames_per_second;
     settings.frame_limit = options.frames;
     int code = Capture_Show(settings, [&](const Shown_Frame& frame) {
-        for (auto& sink : sinks)
-            sink->frame(frame);
+        if (s_stop_signal != 0)
+            throw std::runtime_error("stopped");
+        for (Output& output : outputs)
+            output.sink->frame(frame);
     });
     if (code != 0)
         throw std::runtime_error("the show stopped with exit code " + std::to_string(code));
-    for (auto& sink : sinks)
-        sink->finish();
-    if (y4m_file && std::fclose(y4m_file.release()) != 0)
-        throw std::runtime_error("cannot write " + options.y4m + ": " + std::strerror(errno));
-    if (hashes_file.is_open() && !hashes_file.flush())
-        throw std::runtime_error("cannot write " + options.hashes);
-    return 0;
+    // Every output that can be finished is: one failure loses no other.
+    std::exception_ptr failure;
+    for (Output& output : outputs) {
+        try {
+            output.sink->finish();
+            output.finished = true;
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// One line: what went wrong, then which outputs were left unwritten (an
+// unfinished file is removed; a file of that name from before is kept).
+int Capture(const Capture_Options& options) {
+    std::vector<Output> outputs;
+    std::string reason;
+    try {
+        Start_Outputs(options, outputs);
+        Play(options, outputs);
+        return 0;
+    } catch (const std::exception& failure) {
+        reason = failure.what();
+    } catch (...) {
+        reason = "stopped by an unknown failure";
+    }
+    const int signal = s_stop_signal;
+    if (signal != 0)
+        reason = std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM");
+    std::string unwritten;
+    for (const Output& output : outputs)
+        if (!output.finished && !output.name.empty())
+            unwritten += (unwritten.empty() ? "" : ", ") + output.name;
+    if (!unwritten.empty())
+        reason += "; not written: " + unwritten;
+    std::fprintf(stderr, "zizo-capture: %s\n", reason.c_str());
+    return signal != 0 ? 128 + signal : 1;
 }
 
 }
@@ -91,20 +175,20 @@ int Capture(const Capture_Options& options) {
 int main(int argc, char** argv) {
     // A stopped ffmpeg must show up as a failed write, not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    Catch_Stop_Signals();
     try {
         Capture_Options options = Parse_Capture_Options(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {
             std::fputs(Capture_Usage, stdout);
             return 0;
         }
+        Check_Stills_In_Show(options);
         return Capture(options);
     } catch (const Usage_Error& error) {
         std::fprintf(stderr, "zizo-capture: %s\n", error.what());
         return 2;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "zizo-capture: %s\n", failure.what());
-    } catch (...) {
-        std::fprintf(stderr, "zizo-capture: stopped by an unknown failure\n");
     }
     return 1;
 }

@@ -4,6 +4,7 @@
 #include "Output_Check.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -17,7 +18,8 @@ std::string Work_File(const std::string& directory, const char* name) { return d
 
 }
 
-Mp4_Video::Mp4_Video(std::string path, int scale) : m_path(std::move(path)) {
+Mp4_Video::Mp4_Video(std::string path, int scale, int write_timeout_ms)
+    : m_path(std::move(path)), m_write_timeout_ms(write_timeout_ms) {
     if (!Is_On_Path("ffmpeg"))
         throw std::runtime_error("ffmpeg is not on PATH, so no MP4 can be made (apt-get install ffmpeg); "
                                  "--y4m FILE --wav FILE write uncompressed video and sound without it");
@@ -33,11 +35,16 @@ Mp4_Video::Mp4_Video(std::string path, int scale) : m_path(std::move(path)) {
 
     // A constructor that throws runs no destructor: undo by hand.
     try {
+        m_encoder_messages = Make_Message_File("ffmpeg");
+        m_join_messages = Make_Message_File("ffmpeg");
         start_encoder(scale);
         m_sound = std::make_unique<Wav_Sound>(Work_File(m_work_directory, "sound.wav"));
     } catch (...) {
         if (m_encoder > 0)
-            stop_encoder();
+            stop_encoder(true);
+        for (int fd : {m_encoder_messages, m_join_messages})
+            if (fd >= 0)
+                ::close(fd);
         std::error_code ignored;
         std::filesystem::remove_all(m_work_directory, ignored);
         throw;
@@ -58,14 +65,14 @@ void Mp4_Video::start_encoder(int scale) {
                                    "-colorspace",  "bt709",        "-color_primaries",
                                    "bt709",        "-color_trc",   "bt709",
                                    "-color_range", "tv",           Work_File(m_work_directory, "video.mkv")},
-                                  fds[0], Work_File(m_work_directory, "encode.log"));
+                                  fds[0], m_encoder_messages);
     } catch (...) {
         ::close(fds[0]);
         ::close(fds[1]);
         throw;
     }
     ::close(fds[0]);
-    m_pipe = ::fdopen(fds[1], "wb");
+    m_pipe = Open_Pipe_Writer(fds[1], m_write_timeout_ms);
     if (m_pipe == nullptr) {
         ::close(fds[1]);
         throw std::runtime_error(std::string("cannot write to ffmpeg: ") + std::strerror(errno));
@@ -75,13 +82,17 @@ void Mp4_Video::start_encoder(int scale) {
 
 Mp4_Video::~Mp4_Video() {
     if (m_encoder > 0)
-        stop_encoder();
+        stop_encoder(true);
     m_sound.reset();
+    ::close(m_encoder_messages);
+    ::close(m_join_messages);
     std::error_code ignored;
     std::filesystem::remove_all(m_work_directory, ignored);
 }
 
-int Mp4_Video::stop_encoder() {
+int Mp4_Video::stop_encoder(bool kill) {
+    if (kill)
+        ::kill(m_encoder, SIGTERM);
     if (m_pipe != nullptr)
         std::fclose(m_pipe);
     m_pipe = nullptr;
@@ -90,27 +101,37 @@ int Mp4_Video::stop_encoder() {
     return code;
 }
 
-void Mp4_Video::ffmpeg_failed(const char* step, int code) {
-    std::string reason = Last_Line(Work_File(m_work_directory, step));
+void Mp4_Video::ffmpeg_failed(int messages_fd, int code) {
+    std::string reason = Last_Line(messages_fd);
     throw std::runtime_error("ffmpeg failed (exit code " + std::to_string(code) + ")" +
-                             (reason.empty() ? std::string() : ": " + reason));
+                             (reason.empty() ? std::string(", saying nothing") : ": " + reason));
+}
+
+// The video goes to ffmpeg as it is drawn: an ffmpeg that stops reading is
+// stopped, an ffmpeg that has ended says why.
+void Mp4_Video::write_video(const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const std::runtime_error&) {
+        if (errno == ETIMEDOUT) {
+            stop_encoder(true);
+            throw std::runtime_error("ffmpeg read none of the video for " + std::to_string(m_write_timeout_ms / 1000) +
+                                     " s, so it was stopped");
+        }
+        ffmpeg_failed(m_encoder_messages, stop_encoder());
+    }
 }
 
 void Mp4_Video::frame(const Shown_Frame& frame) {
-    try {
-        m_video->frame(frame);
-    } catch (const std::runtime_error&) {
-        // A broken pipe means ffmpeg has stopped; its own words say why.
-        ffmpeg_failed("encode.log", stop_encoder());
-    }
+    write_video([&] { m_video->frame(frame); });
     m_sound->frame(frame);
 }
 
 void Mp4_Video::finish() {
-    m_video->finish();
+    write_video([&] { m_video->finish(); });
     int code = stop_encoder();
     if (code != 0)
-        ffmpeg_failed("encode.log", code);
+        ffmpeg_failed(m_encoder_messages, code);
     m_sound->finish();
     pid_t muxer = Start_Process({"ffmpeg",    "-hide_banner",
                                  "-nostdin",  "-loglevel",
@@ -123,12 +144,12 @@ void Mp4_Video::finish() {
                                  "-c:a",      "aac",
                                  "-b:a",      "192k",
                                  "-movflags", "+faststart",
-                                 m_path},
-                                -1, Work_File(m_work_directory, "join.log"));
+                                 Work_File(m_work_directory, "show.mp4")},
+                                -1, m_join_messages);
     code = Wait_For_Process(muxer);
-    if (code != 0) {
-        std::error_code ignored;
-        std::filesystem::remove(m_path, ignored);
-        ffmpeg_failed("join.log", code);
-    }
+    if (code != 0)
+        ffmpeg_failed(m_join_messages, code);
+    // Made beside the path, so the video takes its place in one step.
+    if (::rename(Work_File(m_work_directory, "show.mp4").c_str(), m_path.c_str()) != 0)
+        throw std::runtime_error("cannot write " + m_path + ": " + std::strerror(errno));
 }

@@ -9,26 +9,37 @@
 #include "Wav_Sound.h"
 #include "Y4m_Video.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/types.h>
 
 class Mp4_Video : public Frame_Sink {
 public:
+    // How long ffmpeg may leave its input unread before it is taken for hung.
+    static constexpr int Default_Write_Timeout_Ms = 60000;
+
     // Fails at once when ffmpeg is missing or the path cannot be written.
-    Mp4_Video(std::string path, int scale);
+    Mp4_Video(std::string path, int scale, int write_timeout_ms = Default_Write_Timeout_Ms);
+    // Unfinished: ffmpeg is stopped and the work folder removed; the path is
+    // left as it was.
     ~Mp4_Video() override;
     void frame(const Shown_Frame& frame) override;
     void finish() override;
 
 private:
     void start_encoder(int scale);
-    // Closes ffmpeg's input and returns its exit code.
-    int stop_encoder();
-    [[noreturn]] void ffmpeg_failed(const char* step, int code);
+    // Closes ffmpeg's input and returns its exit code; first ends ffmpeg with
+    // a signal when kill is set.
+    int stop_encoder(bool kill = false);
+    [[noreturn]] void ffmpeg_failed(int messages_fd, int code);
+    void write_video(const std::function<void()>& write);
 
     std::string m_path;
     std::string m_work_directory;
+    int m_write_timeout_ms;
+    int m_encoder_messages = -1;
+    int m_join_messages = -1;
     std::FILE* m_pipe = nullptr;
     pid_t m_encoder = -1;
     std::unique_ptr<Y4m_Video> m_video;

@@ -22,7 +22,10 @@ void Check_Writable_File(const std::string& path) {
             Refuse(path, "it is a directory");
         if (::access(path.c_str(), W_OK) != 0)
             Refuse(path, std::strerror(errno));
-        return;
+        // A device or a pipe is written directly; a file is replaced by a
+        // new one made beside it.
+        if (!S_ISREG(status.st_mode))
+            return;
     }
     std::filesystem::path directory = std::filesystem::path(path).parent_path();
     if (directory.empty())

@@ -44,14 +44,10 @@ bool Encode(std::vector<uint8_t>* out, const uint8_t* pixels, int width, int hei
 
 }
 
-void Write_Png(const std::string& path, const uint8_t* pixels, int width, int height, int pitch) {
+void Write_Png(Output_File& file, const uint8_t* pixels, int width, int height, int pitch) {
     std::vector<uint8_t> bytes;
     if (!Encode(&bytes, pixels, width, height, pitch))
-        throw std::runtime_error("cannot encode the PNG picture " + path);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written)
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+        throw std::runtime_error("cannot encode the PNG picture " + file.path());
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size())
+        throw std::runtime_error("cannot write " + file.path() + ": " + std::strerror(errno));
 }

@@ -37,7 +37,8 @@ Still_Pictures::Still_Pictures(std::vector<Still_Request> requests) : m_pending(
 void Still_Pictures::frame(const Shown_Frame& frame) {
     for (auto request = m_pending.begin(); request != m_pending.end();) {
         if (Is_Due(*request, frame)) {
-            Write_Png(request->path, frame.pixels, frame.width, frame.height, frame.pitch);
+            m_taken.push_back(std::make_unique<Output_File>(request->path));
+            Write_Png(*m_taken.back(), frame.pixels, frame.width, frame.height, frame.pitch);
             request = m_pending.erase(request);
         } else {
             ++request;
@@ -49,6 +50,9 @@ void Still_Pictures::frame(const Shown_Frame& frame) {
 }
 
 void Still_Pictures::finish() {
+    for (auto& still : m_taken)
+        still->commit();
+    m_taken.clear();
     if (m_pending.empty())
         return;
     char end[96];

@@ -22,23 +22,14 @@ constexpr size_t Header_Size = 44;
 
 }
 
-Wav_Sound::Wav_Sound(std::string path) : m_path(std::move(path)), m_file(std::fopen(m_path.c_str(), "wb")) {
-    if (m_file == nullptr)
-        fail();
-    write_header();
-}
+Wav_Sound::Wav_Sound(std::string path) : m_file(std::move(path)) { write_header(); }
 
-Wav_Sound::~Wav_Sound() {
-    if (m_file != nullptr)
-        std::fclose(m_file);
-}
-
-void Wav_Sound::fail() { throw std::runtime_error("cannot write " + m_path + ": " + std::strerror(errno)); }
+void Wav_Sound::fail() { throw std::runtime_error("cannot write " + m_file.path() + ": " + std::strerror(errno)); }
 
 void Wav_Sound::write_header() {
     const uint64_t data_bytes = m_sample_frames * Bytes_Per_Frame;
     if (data_bytes > 0xFFFFFFFFu - Header_Size)
-        throw std::runtime_error(m_path + ": too much sound for a WAV file");
+        throw std::runtime_error(m_file.path() + ": too much sound for a WAV file");
     uint8_t header[Header_Size];
     std::memcpy(header, "RIFF", 4);
     Put_32(header + 4, uint32_t(Header_Size - 8 + data_bytes));
@@ -52,7 +43,8 @@ void Wav_Sound::write_header() {
     Put_16(header + 34, 16);
     std::memcpy(header + 36, "data", 4);
     Put_32(header + 40, uint32_t(data_bytes));
-    if (std::fseek(m_file, 0, SEEK_SET) != 0 || std::fwrite(header, 1, Header_Size, m_file) != Header_Size)
+    if (std::fseek(m_file.stream(), 0, SEEK_SET) != 0 ||
+        std::fwrite(header, 1, Header_Size, m_file.stream()) != Header_Size)
         fail();
 }
 
@@ -60,15 +52,12 @@ void Wav_Sound::frame(const Shown_Frame& frame) {
     m_bytes.resize(frame.sample_frames * Bytes_Per_Frame);
     for (size_t i = 0; i < frame.sample_frames * Channels; ++i)
         Put_16(m_bytes.data() + 2 * i, uint16_t(frame.samples[i]));
-    if (std::fwrite(m_bytes.data(), 1, m_bytes.size(), m_file) != m_bytes.size())
+    if (std::fwrite(m_bytes.data(), 1, m_bytes.size(), m_file.stream()) != m_bytes.size())
         fail();
     m_sample_frames += frame.sample_frames;
 }
 
 void Wav_Sound::finish() {
     write_header();
-    std::FILE* file = m_file;
-    m_file = nullptr;
-    if (std::fclose(file) != 0)
-        fail();
+    m_file.commit();
 }

@@ -4,6 +4,7 @@
 // sample the virtual device handed out, silence before the music starts.
 
 #include "Frame_Sink.h"
+#include "Output_File.h"
 
 #include <cstdio>
 #include <string>
@@ -15,7 +16,6 @@ public:
 
     // Creates the file now, so that an unwritable path fails before the show.
     explicit Wav_Sound(std::string path);
-    ~Wav_Sound() override;
     void frame(const Shown_Frame& frame) override;
     void finish() override;
 
@@ -23,8 +23,7 @@ private:
     void write_header();
     void fail();
 
-    std::string m_path;
-    std::FILE* m_file;
+    Output_File m_file;
     uint64_t m_sample_frames = 0;
     std::vector<uint8_t> m_bytes;
 };
