@@ -59,7 +59,7 @@ int Capture(const Capture_Options& options) {
             throw std::runtime_error("cannot write " + options.hashes + ": " + std::strerror(errno));
         sinks.push_back(std::make_unique<Hash_Record>(hashes_file));
     }
-    sinks.push_back(std::make_unique<Progress_Meter>(stderr, ::isatty(STDERR_FILENO) != 0, options.frames));
+    Progress_Meter progress(stderr, ::isatty(STDERR_FILENO) != 0, options.frames);
 
     std::filesystem::path module = std::filesystem::path(options.data_directory) / "tekno.xm";
     if (!std::filesystem::exists(module))
@@ -71,14 +71,22 @@ int Capture(const Capture_Options& options) {
     Capture_Settings settings;
     settings.frames_per_second = options.frames_per_second;
     settings.frame_limit = options.frames;
+    bool writing = !options.from;
+    if (options.from)
+        std::fprintf(stderr, "zizo-capture: fast-forward to %d:%02d\n", options.from_order, options.from_row);
     int code = Capture_Show(settings, [&](const Shown_Frame& frame) {
-        for (auto& sink : sinks)
-            sink->frame(frame);
+        writing = writing || (frame.order > options.from_order ||
+                              (frame.order == options.from_order && frame.row >= options.from_row));
+        if (writing)
+            for (auto& sink : sinks)
+                sink->frame(frame);
+        progress.frame(frame);
     });
     if (code != 0)
         throw std::runtime_error("the show stopped with exit code " + std::to_string(code));
     for (auto& sink : sinks)
         sink->finish();
+    progress.finish();
     if (y4m_file && std::fclose(y4m_file.release()) != 0)
         throw std::runtime_error("cannot write " + options.y4m + ": " + std::strerror(errno));
     if (hashes_file.is_open() && !hashes_file.flush())
