@@ -4,6 +4,7 @@
 #include "Overlay_Font.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <unistd.h>
 
@@ -392,7 +393,7 @@ void Watch_Backend::draw_overlay(Display& display) {
     std::snprintf(lines[1], sizeof lines[1], "SCENE %d", m_slot);
     std::snprintf(lines[2], sizeof lines[2], "%.1f FPS", m_fps);
     std::snprintf(lines[3], sizeof lines[3], "FRAME %.1f + %.1f MS", m_draw_ms, m_present_ms);
-    std::snprintf(lines[4], sizeof lines[4], "SOUND %+.0f MS", m_sound_lead_ms);
+    std::snprintf(lines[4], sizeof lines[4], "SOUND %+ld MS", std::lround(m_sound_lead_ms));
     std::snprintf(lines[5], sizeof lines[5], "CPU %.0f%%", m_cpu_percent);
     std::snprintf(lines[6], sizeof lines[6], "%s", m_paused ? "PAUSED" : "");
     m_overlay.assign(size_t(Overlay_Width) * Overlay_Height, Overlay_Back);
