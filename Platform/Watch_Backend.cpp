@@ -273,9 +273,10 @@ void Watch_Backend::hand_over() {
     m_clock_offset = m_fast->milliseconds() - m_target.milliseconds();
     m_target.sound().adopt_player(m_fast->sound().release_player());
     report_progress(true);
-    m_fast.reset();
+    // The virtual display is its backend's, so it goes first.
     if (m_display)
         m_display->m_fast.reset();
+    m_fast.reset();
     m_span_start = Clock::now();
     m_span_frames = 0;
 }
