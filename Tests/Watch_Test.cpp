@@ -120,6 +120,8 @@ struct Start_Case {
     Show_Position from;
 };
 
+void PrintTo(const Start_Case& c, std::ostream* out) { *out << c.from.order << ":" << c.from.row; }
+
 class Watch_From : public ::testing::TestWithParam<Start_Case> {};
 
 }
@@ -184,7 +186,8 @@ TEST(Watch_Pause, HoldsThePictureAndResumesOnTheSameFrameAndSample) {
         if (size_t(display.locks) == locks) {
             ++held;
             EXPECT_EQ(display.front_buffer, paused_picture) << "held flip " << held;
-            silent_held += std::all_of(show.last_samples.begin(), show.last_samples.end(), [](int16_t s) { return s == 0; });
+            silent_held += std::all_of(show.last_samples.begin(), show.last_samples.end(),
+                                       [](int16_t sample) { return sample == 0; });
             if (held == held_flips)
                 show.target.post_message(Platform::Msg_Key_Down, Platform::Key_Space);
             return;
@@ -217,6 +220,8 @@ struct Jump_Case {
     bool paused_first;
     Show_Position expected;
 };
+
+void PrintTo(const Jump_Case& c, std::ostream* out) { *out << c.what; }
 
 class Watch_Jump : public ::testing::TestWithParam<Jump_Case> {};
 
