@@ -248,12 +248,12 @@ TEST_P(Watch_Jump, EndsTheShowAskingForAFreshStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, Watch_Jump,
-                         ::testing::Values(Jump_Case{"RightGoesOn", {12, 5}, Platform::Key_Right, false, {13, 0}},
-                                           Jump_Case{"LeftGoesBack", {12, 5}, Platform::Key_Left, false, {11, 0}},
-                                           Jump_Case{"LeftWhilePaused", {12, 5}, Platform::Key_Left, true, {11, 0}},
+                         ::testing::Values(Jump_Case{"RightGoesOn", {2, 5}, Platform::Key_Right, false, {3, 0}},
+                                           Jump_Case{"LeftGoesBack", {2, 5}, Platform::Key_Left, false, {1, 0}},
+                                           Jump_Case{"LeftWhilePaused", {2, 5}, Platform::Key_Left, true, {1, 0}},
                                            Jump_Case{"LeftAtTheStart", {0, 30}, Platform::Key_Left, false, {0, 0}},
                                            Jump_Case{"RightAtTheEnd", {35, 40}, Platform::Key_Right, true, {35, 0}},
-                                           Jump_Case{"HomeGoesToTheStart", {20, 3}, Platform::Key_Home, false, {0, 0}}),
+                                           Jump_Case{"HomeGoesToTheStart", {4, 3}, Platform::Key_Home, false, {0, 0}}),
                          [](const ::testing::TestParamInfo<Jump_Case>& info) { return info.param.what; });
 
 // With the overlay on, the picture shown carries it and the back buffer the
