@@ -1,15 +1,22 @@
-// The start-up code: chooses the platform, hands WinMain the command line
-// after the program name, and turns every failure into one line.
+// The start-up code: chooses the platform, reads the player's own options,
+// hands WinMain the rest of the command line, turns every failure into one
+// line, and starts the show afresh where a key asked for a jump.
 
+#include "Demo.h"
 #include "Message_Pump.h"
 #include "Sdl_Backend.h"
+#include "Watch_Backend.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -29,9 +36,91 @@ bool Data_Present() {
     return false;
 }
 
+const char* const Usage =
+    "usage: zizo [--from ORDER:ROW] [--overlay] [-nosound]\n"
+    "\n"
+    "Plays the show full-screen (ZIZO_WINDOWED=1: in a window) in the directory\n"
+    "that holds its data.\n"
+    "\n"
+    "  --from ORDER:ROW  start at the first frame drawn while that row plays, exactly\n"
+    "                    as playing from the start shows it (orders 0 to 35, rows 0 to 63)\n"
+    "  --overlay         start with the information overlay shown\n"
+    "  -nosound          no sound (any other word starting with '-' does the same)\n"
+    "\n"
+    "Keys:\n"
+    "  Space        pause and resume\n"
+    "  Right, Left  one order on, one order back\n"
+    "  Home         back to the start\n"
+    "  F1           overlay: the row playing and the row the scenes read, the scene,\n"
+    "               frames a second, frame time (update and render + present), how far\n"
+    "               the sound leads the picture, processor load\n"
+    "  Alt+Enter    full-screen or window\n"
+    "  Escape       end\n";
+
+struct Watch_Options {
+    Platform::Show_Position from;
+    bool overlay = false;
+    bool help = false;
+    std::vector<std::string> rest; // for WinMain
+};
+
+bool Read_Position(const std::string& text, Platform::Show_Position* position) {
+    int order = -1, row = -1;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%d:%d%c", &order, &row, &end) != 2)
+        return false;
+    if (order < 0 || order > Platform::Watch_Backend::Last_Order || row < 0 || row > 63)
+        return false;
+    *position = Platform::Show_Position{order, row};
+    return true;
+}
+
+bool Read_Options(int argc, char** argv, Watch_Options* options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            options->help = true;
+        } else if (argument == "--overlay") {
+            options->overlay = true;
+        } else if (argument == "--from") {
+            if (i + 1 >= argc || !Read_Position(argv[i + 1], &options->from)) {
+                std::fprintf(stderr, "zizo: --from wants ORDER:ROW, order 0 to 35 and row 0 to 63, for example 22:0\n");
+                return false;
+            }
+            ++i;
+        } else {
+            options->rest.push_back(argument);
+        }
+    }
+    return true;
+}
+
+// The scenes keep state for the life of the process, so a jump is a new
+// process: the same program, with the same options, from the new place.
+void Start_Again(char** argv, const Watch_Options& options, Platform::Show_Position from, bool overlay) {
+    std::string position = std::to_string(from.order) + ":" + std::to_string(from.row);
+    std::vector<std::string> arguments{argv[0], "--from", position};
+    if (overlay)
+        arguments.push_back("--overlay");
+    arguments.insert(arguments.end(), options.rest.begin(), options.rest.end());
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    ::execv("/proc/self/exe", pointers.data());
+    std::perror("zizo: cannot start again");
+}
+
 }
 
 int main(int argc, char** argv) {
+    Watch_Options options;
+    if (!Read_Options(argc, argv, &options))
+        return 2;
+    if (options.help) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
     if (!Data_Present())
         return 1;
     std::unique_ptr<Platform::Sdl_Backend> backend;
@@ -50,13 +139,15 @@ int main(int argc, char** argv) {
                      "press Escape to end it\n",
                      order, row);
     };
-    Platform::Use_Backend(backend.get());
+    Platform::Watch_Backend watch(*backend, options.from, Scene_Slot, stderr);
+    watch.show_overlay(options.overlay);
+    Platform::Use_Backend(&watch);
 
     std::string command_line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
+    for (const std::string& argument : options.rest) {
+        if (!command_line.empty())
             command_line += ' ';
-        command_line += argv[i];
+        command_line += argument;
     }
     int code = 1;
     try {
@@ -67,5 +158,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zizo: stopped by an unknown failure\n");
     }
     Platform::Use_Backend(nullptr);
+    std::optional<Platform::Show_Position> jump = watch.jump();
+    bool overlay = watch.overlay_shown();
+    if (jump && code == 0) {
+        backend.reset();
+        Start_Again(argv, options, *jump, overlay);
+        return 1;
+    }
     return code;
 }

@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include "Module_Player.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +16,14 @@ Backend* s_backend = nullptr;
 Display::~Display() {}
 Sound::~Sound() {}
 Backend::~Backend() {}
+
+void Display::set_overlay(const uint32_t*, int, int, int, int) {}
+
+std::unique_ptr<Module_Player> Sound::release_player() { return nullptr; }
+
+void Sound::adopt_player(std::unique_ptr<Module_Player>) {}
+
+uint64_t Sound::heard_sample() { return 0; }
 
 void Use_Backend(Backend* backend) { s_backend = backend; }
 

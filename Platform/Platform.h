@@ -13,6 +13,8 @@
 
 namespace Platform {
 
+class Module_Player;
+
 using Instance = void*;
 using Window = void*;
 using Window_Proc = intptr_t (*)(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam);
@@ -30,6 +32,11 @@ enum Message_Id : uint32_t {
 
 constexpr int Key_Escape = 0x1B;
 constexpr int Key_Return = 0x0D;
+constexpr int Key_Space = 0x20;
+constexpr int Key_Home = 0x24;
+constexpr int Key_Left = 0x25;
+constexpr int Key_Right = 0x27;
+constexpr int Key_F1 = 0x70;
 
 struct Message {
     Window window = nullptr;
@@ -53,6 +60,12 @@ public:
     virtual int lock_back_buffer(void** pixels, int* pitch) = 0;
     virtual int unlock_back_buffer() = 0;
     virtual int flip() = 0;
+    // A picture laid over what every later flip shows, at (x, y) in
+    // back-buffer pixels, that never enters the back buffer: 0xAARRGGBB,
+    // alpha 0 is clear. The pixels stay valid until the next call; null
+    // takes the picture away. A display that shows no overlay (the
+    // browser's) keeps this default, which ignores it.
+    virtual void set_overlay(const uint32_t* pixels, int width, int height, int x, int y);
 };
 
 // A sound device that plays tracker modules. Module handles are non-zero.
@@ -79,6 +92,16 @@ public:
     virtual void stop_device() = 0;
     virtual void free_module(uint32_t module) = 0;
     virtual void free_device() = 0;
+
+    // A show that starts on one device and goes on on another hands the
+    // module over at the sample it has reached: release_player stops it here
+    // (null when none is loaded), adopt_player plays it on from that sample.
+    // A device that plays its module elsewhere (the browser's) keeps the
+    // defaults: it hands nothing over, takes nothing, and reports sample 0.
+    virtual std::unique_ptr<Module_Player> release_player();
+    virtual void adopt_player(std::unique_ptr<Module_Player> player);
+    // The module's sample leaving the speaker now.
+    virtual uint64_t heard_sample();
 
     // Called once, from the position query that first finds the module's
     // end heard, with the last order and row it played. A module that never

@@ -44,6 +44,20 @@ uintptr_t Virtual_Key(SDL_Keycode key) {
         return Key_Escape;
     if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
         return Key_Return;
+    switch (key) {
+    case SDLK_SPACE:
+        return Key_Space;
+    case SDLK_HOME:
+        return Key_Home;
+    case SDLK_LEFT:
+        return Key_Left;
+    case SDLK_RIGHT:
+        return Key_Right;
+    case SDLK_F1:
+        return Key_F1;
+    default:
+        break;
+    }
     if (key >= SDLK_a && key <= SDLK_z)
         return uintptr_t('A' + (key - SDLK_a));
     if (key >= SDLK_0 && key <= SDLK_9)

@@ -53,6 +53,8 @@ void Frame_Pacer::wait() {
 Sdl_Display::Sdl_Display(SDL_Window* window) : m_window(window) {}
 
 Sdl_Display::~Sdl_Display() {
+    if (m_overlay)
+        SDL_DestroyTexture(m_overlay);
     if (m_scaled)
         SDL_DestroyTexture(m_scaled);
     if (m_back)
@@ -147,6 +149,12 @@ int Sdl_Display::draw() {
         place.h = int(int64_t(output_width) * m_height / m_width);
     place.x = (output_width - place.w) / 2;
     place.y = (output_height - place.h) / 2;
+    if (draw_picture(place, output_width, output_height) != 0)
+        return 1;
+    return draw_overlay(place);
+}
+
+int Sdl_Display::draw_picture(const SDL_Rect& place, int output_width, int output_height) {
     int factor = std::min(output_width / m_width, output_height / m_height);
     if (factor >= 1 && place.w == factor * m_width) {
         SDL_SetTextureScaleMode(m_back, SDL_ScaleModeNearest);
@@ -162,6 +170,37 @@ int Sdl_Display::draw() {
         SDL_SetRenderTarget(m_renderer, nullptr) != 0)
         return 1;
     return SDL_RenderCopy(m_renderer, scaled, nullptr, &place);
+}
+
+void Sdl_Display::set_overlay(const uint32_t* pixels, int width, int height, int x, int y) {
+    if (m_overlay && (width != m_overlay_width || height != m_overlay_height || !pixels)) {
+        SDL_DestroyTexture(m_overlay);
+        m_overlay = nullptr;
+    }
+    m_overlay_pixels = pixels;
+    m_overlay_width = width;
+    m_overlay_height = height;
+    m_overlay_x = x;
+    m_overlay_y = y;
+}
+
+int Sdl_Display::draw_overlay(const SDL_Rect& place) {
+    if (!m_overlay_pixels || m_width == 0 || m_height == 0)
+        return 0;
+    if (!m_overlay) {
+        m_overlay = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      m_overlay_width, m_overlay_height);
+        if (!m_overlay)
+            return 1;
+        SDL_SetTextureBlendMode(m_overlay, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(m_overlay, SDL_ScaleModeNearest);
+    }
+    if (SDL_UpdateTexture(m_overlay, nullptr, m_overlay_pixels, m_overlay_width * 4) != 0)
+        return 1;
+    // Scaled with the picture, so that it covers the same part of it.
+    SDL_Rect over{place.x + m_overlay_x * place.w / m_width, place.y + m_overlay_y * place.h / m_height,
+                  m_overlay_width * place.w / m_width, m_overlay_height * place.h / m_height};
+    return SDL_RenderCopy(m_renderer, m_overlay, nullptr, &over);
 }
 
 SDL_Texture* Sdl_Display::scaled_target(int factor) {

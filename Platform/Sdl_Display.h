@@ -14,6 +14,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace Platform {
 
@@ -45,17 +46,23 @@ public:
     int lock_back_buffer(void** pixels, int* pitch) override;
     int unlock_back_buffer() override;
     int flip() override;
+    void set_overlay(const uint32_t* pixels, int width, int height, int x, int y) override;
 
     bool vsync() const { return m_vsync; }
 
 private:
     int draw();
+    int draw_picture(const SDL_Rect& place, int output_width, int output_height);
+    int draw_overlay(const SDL_Rect& place);
     SDL_Texture* scaled_target(int factor);
 
     SDL_Window* m_window;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_back = nullptr;
     SDL_Texture* m_scaled = nullptr; // the back buffer at a whole-number scale
+    SDL_Texture* m_overlay = nullptr;
+    const uint32_t* m_overlay_pixels = nullptr;
+    int m_overlay_width = 0, m_overlay_height = 0, m_overlay_x = 0, m_overlay_y = 0;
     int m_scaled_factor = 0;
     int m_width = 0;
     int m_height = 0;

@@ -109,13 +109,39 @@ uint32_t Sdl_Sound::position(uint32_t module) {
     std::lock_guard<std::mutex> hold(m_lock);
     if (module != Module_Handle || !m_player)
         return 0xFFFFFFFF;
+    return Position_Word(Heard_Row(*m_player, heard_now(), on_module_end));
+}
+
+uint64_t Sdl_Sound::heard_now() {
     if (m_no_sound) {
         advance_silently();
-        return Position_Word(Heard_Row(*m_player, m_player->rendered(), on_module_end));
+        return m_player->rendered();
     }
-    if (!m_heard)
-        return Position_Word(m_player->row_at(0));
-    return Position_Word(Heard_Row(*m_player, m_heard->at(m_seconds()), on_module_end));
+    return m_heard ? m_heard->at(m_seconds()) : 0;
+}
+
+uint64_t Sdl_Sound::heard_sample() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_player ? heard_now() : 0;
+}
+
+std::unique_ptr<Module_Player> Sdl_Sound::release_player() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_no_sound)
+        advance_silently();
+    m_playing = false;
+    return std::move(m_player);
+}
+
+void Sdl_Sound::adopt_player(std::unique_ptr<Module_Player> player) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_player = std::move(player);
+    m_playing = m_player != nullptr;
+    if (!m_player)
+        return;
+    start_silent_run();
+    if (m_device != 0)
+        m_heard = std::make_unique<Heard_Sample>(m_chunk_frames, m_player->rendered(), m_seconds());
 }
 
 uint32_t Sdl_Sound::set_sync(uint32_t, uint32_t, uint32_t, Sync_Proc, void*) { return 0; }

@@ -24,6 +24,10 @@ namespace Platform {
 class Heard_Sample {
 public:
     explicit Heard_Sample(uint32_t chunk_frames) : m_chunk(chunk_frames) {}
+    // A module that has played elsewhere up to `start`: heard there until
+    // the device has played what it renders next.
+    Heard_Sample(uint32_t chunk_frames, uint64_t start, double seconds)
+        : m_chunk(chunk_frames), m_rendered(start + chunk_frames), m_seconds(seconds), m_heard(start) {}
     void rendered(uint64_t total, double seconds);
     uint64_t at(double seconds);
 
@@ -54,8 +58,12 @@ public:
     void stop_device() override;
     void free_module(uint32_t module) override;
     void free_device() override;
+    std::unique_ptr<Module_Player> release_player() override;
+    void adopt_player(std::unique_ptr<Module_Player> player) override;
+    uint64_t heard_sample() override;
 
 private:
+    uint64_t heard_now();
     static void Fill(void* self, uint8_t* stream, int bytes);
     void fill(int16_t* stereo, size_t frames);
     void start_silent_run();

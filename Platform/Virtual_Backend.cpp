@@ -1,6 +1,7 @@
 #include "Virtual_Backend.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Platform {
 
@@ -58,10 +59,50 @@ int Virtual_Display::flip() {
         result = 1;
     } else {
         front_buffer = back_buffer;
+        draw_overlay();
         ++flips;
     }
     m_owner.frame_presented(*this);
     return result;
+}
+
+void Virtual_Display::set_overlay(const uint32_t* pixels, int overlay_width, int overlay_height, int x, int y) {
+    m_overlay = pixels;
+    m_overlay_width = overlay_width;
+    m_overlay_height = overlay_height;
+    m_overlay_x = x;
+    m_overlay_y = y;
+}
+
+void Virtual_Display::draw_overlay() {
+    if (!m_overlay)
+        return;
+    auto mix = [](uint32_t over, uint32_t under, int shift) {
+        uint32_t alpha = over >> 24;
+        return (((over >> shift) & 0xFF) * alpha + ((under >> shift) & 0xFF) * (255 - alpha)) / 255 << shift;
+    };
+    for (int y = std::max(0, -m_overlay_y); y < m_overlay_height && m_overlay_y + y < height; ++y) {
+        uint8_t* row = front_buffer.data() + size_t(m_overlay_y + y) * pitch;
+        for (int x = std::max(0, -m_overlay_x); x < m_overlay_width && m_overlay_x + x < width; ++x) {
+            uint32_t over = m_overlay[size_t(y) * m_overlay_width + x];
+            uint8_t* at = row + size_t(m_overlay_x + x) * (bits / 8);
+            uint32_t under = 0;
+            if (bits == 32) {
+                std::memcpy(&under, at, 4);
+            } else {
+                uint16_t packed;
+                std::memcpy(&packed, at, 2);
+                under = (packed & 0xF800u) << 8 | (packed & 0x07E0u) << 5 | (packed & 0x001Fu) << 3;
+            }
+            uint32_t shown = (under & 0xFF000000) | mix(over, under, 16) | mix(over, under, 8) | mix(over, under, 0);
+            if (bits == 32) {
+                std::memcpy(at, &shown, 4);
+            } else {
+                uint16_t packed = uint16_t(((shown >> 8) & 0xF800) | ((shown >> 5) & 0x07E0) | ((shown >> 3) & 0x001F));
+                std::memcpy(at, &packed, 2);
+            }
+        }
+    }
 }
 
 bool Virtual_Sound::init(int device, int frequency, Window) {
@@ -143,6 +184,18 @@ void Virtual_Sound::frame_presented(int frames_per_second) {
 }
 
 void Virtual_Sound::free_device() { calls.push_back("free_device"); }
+
+std::unique_ptr<Module_Player> Virtual_Sound::release_player() {
+    m_playing = false;
+    return std::move(m_player);
+}
+
+void Virtual_Sound::adopt_player(std::unique_ptr<Module_Player> player) {
+    m_player = std::move(player);
+    m_playing = m_player != nullptr;
+}
+
+uint64_t Virtual_Sound::heard_sample() { return m_player ? m_player->rendered() : 0; }
 
 Window Virtual_Backend::create_window(const char* class_name, const char* title, int width, int height,
                                       Window_Proc proc) {

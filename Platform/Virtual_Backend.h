@@ -38,6 +38,7 @@ public:
     int lock_back_buffer(void** pixels, int* pitch) override;
     int unlock_back_buffer() override;
     int flip() override;
+    void set_overlay(const uint32_t* pixels, int width, int height, int x, int y) override;
 
     static constexpr uint8_t Padding_Byte = 0xA5;
 
@@ -46,13 +47,17 @@ public:
     int bits = 0;
     int pitch = 0;
     std::vector<uint8_t> back_buffer; // what the demo wrote at its last lock
-    std::vector<uint8_t> front_buffer; // what the last successful flip shows
+    std::vector<uint8_t> front_buffer; // what the last successful flip shows, overlay included
     int locks = 0;
     int flips = 0;
 
 private:
+    void draw_overlay();
+
     Virtual_Backend& m_owner;
     bool m_locked = false;
+    const uint32_t* m_overlay = nullptr;
+    int m_overlay_width = 0, m_overlay_height = 0, m_overlay_x = 0, m_overlay_y = 0;
 };
 
 class Virtual_Sound : public Sound {
@@ -70,6 +75,9 @@ public:
     void stop_device() override;
     void free_module(uint32_t module) override;
     void free_device() override;
+    std::unique_ptr<Module_Player> release_player() override;
+    void adopt_player(std::unique_ptr<Module_Player> player) override;
+    uint64_t heard_sample() override;
 
     // Stands in for a playing module: each position query returns its result.
     // Without it, load_module loads the file and the module plays offline.

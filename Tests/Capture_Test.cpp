@@ -1,7 +1,9 @@
 #include "Demo.h"
 #include "Hash_Record.h"
+#include "Module_Player.h"
 #include "Mp4_Video.h"
 #include "Scene_Fixture.h"
+#include "Show_Hash.h"
 #include "Show_Capture.h"
 #include "Texture.h"
 
@@ -440,4 +442,53 @@ TEST_F(Capture_Program, AnFfmpegThatStopsReadingTimesOut) {
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(failure, "ffmpeg read none of the video for 1 s, so it was stopped");
     EXPECT_EQ(Files_In(work), (std::set<std::string>{"bin"}));
+}
+
+// --from writes the record's frames from the first frame drawn while the row
+// plays, and the module's samples from that frame on: near the start, inside
+// a pattern, and in the last order.
+TEST_F(Capture_Program, FromARowWritesTheRecordFromThatFrameOn) {
+    std::ifstream record_file(ZIZO_SHOW_RECORD);
+    std::vector<std::string> record = Lines(record_file);
+    ASSERT_GT(record.size(), 2u);
+    record.erase(record.begin()); // the heading
+    record.pop_back();            // the sound
+    constexpr size_t Frame_Samples = 44100 / 60;
+    std::string reason;
+    auto player = Platform::Module_Player::load("tekno.xm", &reason);
+    ASSERT_TRUE(player) << reason;
+    // Frame 0 is silent; frame k plays the module's k-th piece, rendered in pieces as the capture does.
+    std::vector<int16_t> sound(2 * Frame_Samples * record.size());
+    for (size_t frame = 1; frame < record.size(); ++frame)
+        player->render(sound.data() + 2 * Frame_Samples * frame, Frame_Samples);
+
+    for (auto [order, row] : {std::pair{3, 17}, std::pair{35, 32}}) {
+        std::string from = std::to_string(order) + ":" + std::to_string(row);
+        SCOPED_TRACE("--from " + from);
+        ASSERT_EQ(run("--from " + from + " --hashes '" + at("from.record") + "'"), 0) << messages();
+        std::ifstream file(at("from.record"));
+        std::vector<std::string> lines = Lines(file);
+        ASSERT_GT(lines.size(), 2u);
+        std::string sound_line = lines.back();
+        lines.erase(lines.begin());
+        lines.pop_back();
+        // The first line written is the first frame of the record at or after the row.
+        size_t first = 0;
+        for (; first < record.size(); ++first) {
+            int index, playing_order, playing_row;
+            if (std::sscanf(record[first].c_str(), "%d %d:%d", &index, &playing_order, &playing_row) == 3 &&
+                (playing_order > order || (playing_order == order && playing_row >= row)))
+                break;
+        }
+        ASSERT_EQ(lines.size(), record.size() - first);
+        EXPECT_TRUE(std::equal(lines.begin(), lines.end(), record.begin() + long(first)));
+        Show_Hash expected;
+        expected.add(reinterpret_cast<const uint8_t*>(sound.data() + 2 * Frame_Samples * first),
+                     (record.size() - first) * Frame_Samples * 4);
+        char expected_line[64];
+        std::snprintf(expected_line, sizeof expected_line, "sound %016llx %llu",
+                      static_cast<unsigned long long>(expected.value()),
+                      static_cast<unsigned long long>((record.size() - first) * Frame_Samples));
+        EXPECT_EQ(sound_line, expected_line);
+    }
 }

@@ -1,15 +1,19 @@
 #include "Data_Copy.h"
+#include "Demo.h"
 #include "Module_Player.h"
 #include "Music.h"
 #include "Sdl_Sound.h"
 #include "Show_Capture.h"
 #include "Test_Platform.h"
+#include "Watch_Backend.h"
 #include "Xm_Writer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
@@ -132,4 +136,31 @@ TEST(Module_End, TheCaptureProgramSaysWhereTheModuleEnded) {
     EXPECT_NE(text.find("zizo-capture: the module ended at order 2, row 63, before order 36"), std::string::npos)
         << text;
     EXPECT_GT(std::filesystem::file_size("sound.wav"), 44u + 4u * 44100u * 3u);
+}
+
+// zizo --from beyond the module's end: the fast-forward would never reach the
+// start row, so the show goes on in real time where the module ended, and the
+// end is told once.
+TEST(Module_End, AStartBeyondTheEndGoesOnWhereTheModuleEnded) {
+    Data_Copy data;
+    data.replace("tekno.xm", Module_Bytes(Modules[0]));
+    Platform::Virtual_Backend target;
+    std::vector<Platform::Module_Row> told;
+    target.virtual_sound().on_module_end = [&](int order, int row) {
+        told.push_back({order, row});
+        target.post_quit_message(0);
+    };
+    Platform::Watch_Backend watch(target, {20, 0}, Scene_Slot, nullptr);
+    Platform::Use_Backend(&watch);
+    std::future<int> show = std::async(std::launch::async, [] { return WinMain(nullptr, nullptr, "", 1); });
+    if (show.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+        ADD_FAILURE() << "the fast-forward is still going two minutes on";
+        std::_Exit(1);
+    }
+    EXPECT_EQ(show.get(), 0);
+    Platform::Use_Backend(nullptr);
+    EXPECT_FALSE(watch.fast_forwarding());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].order, 2);
+    EXPECT_EQ(told[0].row, 63);
 }

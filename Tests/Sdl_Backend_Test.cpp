@@ -4,6 +4,7 @@
 #include "Screen.h"
 #include "Sdl_Backend.h"
 #include "Sdl_Display.h"
+#include "Watch_Backend.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -135,4 +136,61 @@ TEST(Sdl_Display, SixteenBitsShowTheConvertedPictureLetterboxedAndPaced) {
     EXPECT_EQ(Pixel_At(renderer, 990, 240), 0x000000u);
     EXPECT_EQ(Pixel_At(renderer, 181, 240), 0x103452u);
     EXPECT_EQ(Pixel_At(renderer, 818, 240), 0x0000FFu);
+}
+
+// The player's keys reach the demo's pump as key messages with their virtual key codes.
+TEST(Sdl_Backend, PlayerKeysBecomeKeyMessages) {
+    Sdl_Platform platform;
+    Platform::Backend& backend = *platform.backend;
+    const std::pair<SDL_Keycode, int> keys[] = {{SDLK_SPACE, Platform::Key_Space}, {SDLK_HOME, Platform::Key_Home},
+                                                {SDLK_LEFT, Platform::Key_Left},   {SDLK_RIGHT, Platform::Key_Right},
+                                                {SDLK_F1, Platform::Key_F1}};
+    for (auto [key, code] : keys) {
+        platform.key(SDL_KEYDOWN, key);
+        Platform::Message message;
+        ASSERT_EQ(backend.get_message(&message), 1);
+        EXPECT_EQ(message.message, uint32_t(Platform::Msg_Key_Down));
+        EXPECT_EQ(message.wparam, uintptr_t(code)) << SDL_GetKeyName(key);
+    }
+}
+
+// Over SDL, a pause holds inside the present, pumping SDL's events, until
+// Space comes again; the clock stands still meanwhile. The overlay is laid
+// over the window's picture: its dark box dims what lies below it, and the
+// rest of the picture is as drawn.
+TEST(Watch_Over_Sdl, PauseHoldsInThePresentAndTheOverlayDimsThePicture) {
+    setenv("ZIZO_WINDOWED", "1", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    Platform::Sdl_Backend sdl;
+    Platform::Watch_Backend watch(sdl, Platform::Show_Position{}, [](int, int slot) { return slot; }, nullptr);
+    Platform::Use_Backend(&watch);
+    Create_Window(nullptr, 1);
+    SDL_Window* window = static_cast<SDL_Window*>(s_main_window);
+    DDraw_Screen screen(nullptr, s_main_window, 640, 480, 32);
+    for (int i = 0; i < 640 * 480; ++i)
+        screen.pixels()[i] = 0xFFC08040;
+    watch.show_overlay(true);
+    Message_Pump pump;
+    SDL_Event space{};
+    space.type = SDL_KEYDOWN;
+    space.key.keysym.sym = SDLK_SPACE;
+    space.key.windowID = SDL_GetWindowID(window);
+    SDL_PushEvent(&space);
+    pump.call();
+    ASSERT_TRUE(watch.paused());
+    // The second Space waits in SDL's queue: only a hold that pumps it returns.
+    SDL_PushEvent(&space);
+    uint32_t before = watch.milliseconds();
+    EXPECT_EQ(screen.present(), 0);
+    EXPECT_FALSE(watch.paused());
+    EXPECT_LE(watch.milliseconds() - before, 100u);
+    SDL_Renderer* renderer = SDL_GetRenderer(window);
+    uint32_t under_box = Pixel_At(renderer, 320, 100), outside = Pixel_At(renderer, 600, 400);
+    EXPECT_EQ(outside, 0xC08040u);
+    EXPECT_LT(under_box & 0xFF0000, outside & 0xFF0000) << std::hex << under_box;
+    watch.show_overlay(false);
+    EXPECT_EQ(screen.present(), 0);
+    EXPECT_EQ(Pixel_At(renderer, 320, 100), 0xC08040u);
+    Platform::Use_Backend(nullptr);
 }

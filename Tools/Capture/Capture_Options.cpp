@@ -32,7 +32,10 @@ const char* const Capture_Usage =
     "Settings:\n"
     "  --data DIR           directory holding tekno.xm, texture/ and tekstit/ as made by\n"
     "                       zizo-data (default: the current directory)\n"
-    "  --frames N           stop after N frames\n"
+    "  --from ORDER:ROW     write from the first frame drawn while that row plays on,\n"
+    "                       exactly as the whole show has it (the frames before it are\n"
+    "                       played silently, as fast as they can be)\n"
+    "  --frames N           stop after N frames of the show\n"
     "  --fps N              frames per second of the display (default 60)\n"
     "  --scale N            video pixels per show pixel, nearest neighbour (default 2,\n"
     "                       1280x960); stills are always the show's 640x480\n"
@@ -67,13 +70,18 @@ Still_Request Still_At_Seconds(const std::string& text) {
     return Still_Request{false, seconds, 0, 0, name, "--still " + text};
 }
 
-Still_Request Still_At_Row(const std::string& text) {
+void Read_Order_Row(const std::string& option, const std::string& text, int* order, int* row) {
     size_t colon = text.find(':');
     if (colon == std::string::npos)
-        throw Usage_Error("--still-at wants ORDER:ROW, for example 22:0, not \"" + text + "\"");
+        throw Usage_Error(option + " wants ORDER:ROW, for example 22:0, not \"" + text + "\"");
     // The show ends as order 36 begins; a pattern has rows 0 to 63.
-    int order = int(Whole_Number("--still-at's order", text.substr(0, colon), 0, 35));
-    int row = int(Whole_Number("--still-at's row", text.substr(colon + 1), 0, 63));
+    *order = int(Whole_Number(option + "'s order", text.substr(0, colon), 0, 35));
+    *row = int(Whole_Number(option + "'s row", text.substr(colon + 1), 0, 63));
+}
+
+Still_Request Still_At_Row(const std::string& text) {
+    int order = 0, row = 0;
+    Read_Order_Row("--still-at", text, &order, &row);
     char name[64];
     std::snprintf(name, sizeof name, "still-%02d-%02d.png", order, row);
     return Still_Request{true, 0, order, row, name, "--still-at " + text};
@@ -145,7 +153,12 @@ Capture_Options Parse_Capture_Options(const std::vector<std::string>& arguments)
             options.stills.push_back(Still_At_Row(value()));
         else if (argument == "--still-dir")
             Set_Once(still_directory, argument, value());
-        else if (argument == "--data")
+        else if (argument == "--from") {
+            if (options.from)
+                throw Usage_Error("--from is given twice");
+            options.from = true;
+            Read_Order_Row(argument, value(), &options.from_order, &options.from_row);
+        } else if (argument == "--data")
             Set_Once(data_directory, argument, value());
         else if (argument == "--frames")
             options.frames = uint64_t(Whole_Number(argument, value(), 1, 100000000));

@@ -20,6 +20,9 @@ struct Capture_Options {
     std::vector<Still_Request> stills; // paths still relative to still_directory
     bool discard = false;
     bool help = false;
+    bool from = false; // write only from the first frame drawn while from_order:from_row plays
+    int from_order = 0;
+    int from_row = 0;
     uint64_t frames = 0;
     int frames_per_second = 60;
     int scale = 2;

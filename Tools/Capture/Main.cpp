@@ -120,11 +120,18 @@ void Play(const Capture_Options& options, std::vector<Output>& outputs) {
     Capture_Settings settings;
     settings.frames_per_second = options.frames_per_second;
     settings.frame_limit = options.frames;
+    bool writing = !options.from;
+    if (options.from)
+        std::fprintf(stderr, "zizo-capture: fast-forward to %d:%02d\n", options.from_order, options.from_row);
     int code = Capture_Show(settings, [&](const Shown_Frame& frame) {
         if (s_stop_signal != 0)
             throw std::runtime_error("stopped");
+        writing = writing || (frame.order > options.from_order ||
+                              (frame.order == options.from_order && frame.row >= options.from_row));
+        // The progress meter counts the fast-forward too.
         for (Output& output : outputs)
-            output.sink->frame(frame);
+            if (writing || output.name.empty())
+                output.sink->frame(frame);
     });
     if (code != 0)
         throw std::runtime_error("the show stopped with exit code " + std::to_string(code));

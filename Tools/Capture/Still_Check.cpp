@@ -27,6 +27,13 @@ std::string Seconds_Text(double seconds) {
 void Check_Stills_In_Show(const Capture_Options& options) {
     if (options.stills.empty())
         return;
+    // Nothing before --from is written: such a still would take the first
+    // frame after it instead.
+    for (const Still_Request& still : options.stills)
+        if (options.from && still.at_row &&
+            (still.order < options.from_order || (still.order == options.from_order && still.row < options.from_row)))
+            throw Usage_Error(still.option + " comes before --from " + std::to_string(options.from_order) + ":" +
+                              std::to_string(options.from_row));
     std::ifstream file(std::filesystem::path(options.data_directory) / "tekno.xm", std::ios::binary);
     std::unique_ptr<openmpt::module> module;
     try {
@@ -46,7 +53,15 @@ void Check_Stills_In_Show(const Capture_Options& options) {
     const bool cut = options.frames != 0 && double(options.frames - 1) / fps < show_bound;
     const double last_frame_seconds = cut ? double(options.frames - 1) / fps : show_bound;
 
+    if (options.from && options.from_order >= module->get_num_orders())
+        throw Usage_Error("--from: the module has only " + std::to_string(module->get_num_orders()) + " orders");
+    const double from_seconds =
+        options.from ? 1.0 / fps + module->set_position_order_row(options.from_order, options.from_row) : 0.0;
+
     for (const Still_Request& still : options.stills) {
+        if (!still.at_row && still.seconds + Allowance_Seconds < from_seconds)
+            throw Usage_Error(still.option + " comes before --from " + std::to_string(options.from_order) + ":" +
+                              std::to_string(options.from_row) + " (" + Seconds_Text(from_seconds) + ")");
         double seconds = still.seconds;
         if (still.at_row) {
             if (still.order >= module->get_num_orders())

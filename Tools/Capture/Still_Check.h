@@ -6,6 +6,6 @@
 #include "Capture_Options.h"
 
 // Throws Usage_Error for a still after the show's end or after the last of
-// --frames. The show's length is read from the module with libopenmpt; a
+// --frames, or before --from. The show's length is read from the module with libopenmpt; a
 // module that cannot be read is left for the show itself to report.
 void Check_Stills_In_Show(const Capture_Options& options);

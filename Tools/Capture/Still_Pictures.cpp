@@ -35,7 +35,15 @@ Still_Pictures::Still_Pictures(std::vector<Still_Request> requests) : m_pending(
 }
 
 void Still_Pictures::frame(const Shown_Frame& frame) {
+    const bool first = !m_seen;
+    m_seen = true;
     for (auto request = m_pending.begin(); request != m_pending.end();) {
+        // A capture that writes from a later frame (--from) never saw the
+        // frame shown at that time.
+        if (first && !request->at_row && Is_Due(*request, frame) &&
+            double(frame.index) > std::floor(request->seconds * frame.frames_per_second + 1e-6))
+            throw std::runtime_error(request->option + " comes before the first frame written, at " +
+                                     Describe(Still_Request{false, frame.seconds(), 0, 0, "", ""}));
         if (Is_Due(*request, frame)) {
             m_taken.push_back(std::make_unique<Output_File>(request->path));
             Write_Png(*m_taken.back(), frame.pixels, frame.width, frame.height, frame.pitch);

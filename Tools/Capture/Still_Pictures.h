@@ -32,6 +32,7 @@ public:
 private:
     std::vector<Still_Request> m_pending;
     std::vector<std::unique_ptr<Output_File>> m_taken;
+    bool m_seen = false; // a frame has come
     double m_end_seconds = 0;
     int m_end_order = -1;
     int m_end_row = -1;

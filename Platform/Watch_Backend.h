@@ -1,0 +1,179 @@
+#pragma once
+
+// The backend of the player that `zizo` is: it stands in front of the real
+// backend (the target) and adds what watching needs.
+//
+// - A start at ORDER:ROW: the show first runs on a virtual backend, silently
+//   and as fast as it can, frame by frame as the capture runs it, up to the
+//   first frame drawn while that row plays; the target then takes over the
+//   display, the clock (carrying the virtual time on) and the module at the
+//   sample it has reached.
+// - Keys, seen where the window messages reach the default window procedure:
+//   Space pauses and resumes, Right and Left ask for a start one order on or
+//   back, Home for a start from the beginning, F1 shows the overlay. A pause
+//   holds inside the flip: messages are pumped, the last picture stays on
+//   screen, the clock and the sound stop. The scenes keep state for the life
+//   of the process, so a jump ends the show with a quit and leaves it to the
+//   caller to start afresh from jump().
+// - The overlay: what plays, the scene, the frame rate and times, the sound's
+//   lead on the picture and the processor load, laid over the shown picture
+//   by the display, never drawn into the back buffer.
+
+#include "Platform.h"
+#include "Virtual_Backend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Platform {
+
+struct Show_Position {
+    int order = 0;
+    int row = 0;
+};
+
+bool operator<(const Show_Position& a, const Show_Position& b);
+
+// The frame loop's scene slot for the order it reads, given the current slot.
+using Scene_Of = std::function<int(int order, int current_slot)>;
+
+class Watch_Backend;
+
+class Watch_Display : public Display {
+public:
+    Watch_Display(Watch_Backend& owner, std::unique_ptr<Display> fast, std::unique_ptr<Display> target);
+    ~Watch_Display() override;
+
+    int set_cooperative_level(Window window) override;
+    int set_display_mode(int width, int height, int bits) override;
+    int create_primary_surface(int back_buffer_count) override;
+    int find_back_buffer() override;
+    int surface_bits() override;
+    int lock_back_buffer(void** pixels, int* pitch) override;
+    int unlock_back_buffer() override;
+    int flip() override;
+    void set_overlay(const uint32_t* pixels, int width, int height, int x, int y) override;
+
+private:
+    friend class Watch_Backend;
+    Display& current();
+
+    Watch_Backend& m_owner;
+    std::unique_ptr<Display> m_fast; // null once the target has taken over
+    std::unique_ptr<Display> m_target;
+};
+
+class Watch_Sound : public Sound {
+public:
+    explicit Watch_Sound(Watch_Backend& owner) : m_owner(owner) {}
+
+    bool init(int device, int frequency, Window window) override;
+    void set_volume(int volume) override;
+    void start() override;
+    uint32_t load_module(const char* file_name, std::string* reason) override;
+    bool play(uint32_t module) override;
+    void stop_channel(uint32_t module) override;
+    uint32_t position(uint32_t module) override;
+    uint32_t set_sync(uint32_t module, uint32_t type, uint32_t parameter, Sync_Proc proc,
+                      void* user) override;
+    bool play_from(uint32_t module, uint32_t position, uint32_t flags, bool reset) override;
+    void stop_device() override;
+    void free_module(uint32_t module) override;
+    void free_device() override;
+    std::unique_ptr<Module_Player> release_player() override;
+    void adopt_player(std::unique_ptr<Module_Player> player) override;
+    uint64_t heard_sample() override;
+
+private:
+    friend class Watch_Backend;
+    Sound& current();
+
+    Watch_Backend& m_owner;
+    uint32_t m_module = 0;
+    bool m_playing = false;
+};
+
+class Watch_Backend : public Backend {
+public:
+    // `progress`, when not null, gets the fast-forward's progress line.
+    Watch_Backend(Backend& target, Show_Position start, Scene_Of scene_of, std::FILE* progress);
+    ~Watch_Backend() override;
+
+    Window create_window(const char* class_name, const char* title, int width, int height,
+                         Window_Proc proc) override;
+    void show_window(Window window) override;
+    bool peek_message(Message* message) override;
+    int get_message(Message* message) override;
+    void translate_message(const Message* message) override;
+    intptr_t dispatch_message(const Message* message) override;
+    intptr_t default_window_proc(Window window, uint32_t message, uintptr_t wparam,
+                                 intptr_t lparam) override;
+    int16_t async_key_state(int key) override;
+    void post_quit_message(int code) override;
+    void show_cursor(bool show) override;
+    uint32_t milliseconds() override;
+    std::unique_ptr<Display> create_display() override;
+    Sound& sound() override;
+
+    // Where a key asked the show to start again; the show has been sent a quit.
+    std::optional<Show_Position> jump() const { return m_jump; }
+    bool fast_forwarding() const { return m_fast != nullptr; }
+    bool paused() const { return m_paused; }
+    bool overlay_shown() const { return m_overlay_on; }
+    void show_overlay(bool on);
+
+    static constexpr int Last_Order = 35; // the show ends when order 36 plays
+
+private:
+    friend class Watch_Display;
+    friend class Watch_Sound;
+    using Clock = std::chrono::steady_clock;
+
+    Show_Position playing();
+    void fast_flip_done();
+    void hand_over();
+    void report_progress(bool done);
+    void track_scene();
+    void target_flip_coming(Display& display);
+    void target_flip_done(Display& display);
+    void hold(Display& display);
+    void ask_jump(int order);
+    void measure();
+    void draw_overlay(Display& display);
+
+    Backend& m_target;
+    std::unique_ptr<Virtual_Backend> m_fast; // the show before the target takes over
+    bool m_fast_ended = false;               // its module ended before the start row
+    Show_Position m_start;
+    Scene_Of m_scene_of;
+    std::FILE* m_progress;
+    bool m_progress_terminal = false;
+    Clock::time_point m_fast_since{};
+    Clock::time_point m_progress_drawn{};
+    Watch_Sound m_sound;
+    Watch_Display* m_display = nullptr;
+    uint32_t m_clock_offset = 0; // added to the target's clock
+    uint32_t m_frame_clock = 0;  // the clock's last reading: the time of the frame being made
+    bool m_paused = false;
+    std::optional<Show_Position> m_jump;
+    int m_slot = 0;
+
+    // The overlay's figures, over spans of half a second.
+    bool m_overlay_on = false;
+    std::vector<uint32_t> m_overlay;
+    Clock::time_point m_frame_start{};
+    Clock::time_point m_present_start{};
+    Clock::time_point m_span_start{};
+    double m_span_cpu = 0;
+    int m_span_frames = 0;
+    double m_span_draw = 0, m_span_present = 0;
+    double m_fps = 0, m_draw_ms = 0, m_present_ms = 0, m_cpu_percent = 0;
+    double m_sound_lead_ms = 0;
+    std::optional<double> m_sound_base_ms;
+};
+
+}

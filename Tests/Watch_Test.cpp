@@ -1,0 +1,281 @@
+// The player over a virtual target: the show started anywhere, paused,
+// jumped and overlaid, held to the whole show's record. The target stands in
+// for the SDL backend; its clock starts far from the virtual one, so a clock
+// that did not carry the virtual time over would draw other frames.
+
+#include "Demo.h"
+#include "Hash_Record.h"
+#include "Message_Pump.h"
+#include "Module_Player.h"
+#include "Music.h"
+#include "Show_Hash.h"
+#include "Watch_Backend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Platform::Show_Position;
+
+// The whole show's record, frame lines only.
+std::vector<std::string> Record() {
+    std::ifstream file(ZIZO_SHOW_RECORD);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        if (!line.empty() && line[0] != '#' && line.rfind("sound", 0) != 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// The record's first frame drawn while `at` plays.
+size_t First_Frame_At(const std::vector<std::string>& record, Show_Position at) {
+    for (size_t frame = 0; frame < record.size(); ++frame) {
+        std::istringstream fields(record[frame]);
+        int index = 0, order = 0, row = 0;
+        char colon = 0;
+        fields >> index >> order >> colon >> row;
+        if (order >= 0 && !(Show_Position{order, row} < at))
+            return frame;
+    }
+    return record.size();
+}
+
+constexpr size_t Frame_Samples = Platform::Module_Player::Sample_Rate / 60;
+
+// The module as the show plays it: from the second frame on, a frame's worth
+// of samples at every flip, rendered in those pieces as the device does.
+std::vector<int16_t> Module_Samples(size_t frames) {
+    std::string reason;
+    auto player = Platform::Module_Player::load("tekno.xm", &reason);
+    EXPECT_TRUE(player) << reason;
+    std::vector<int16_t> samples(2 * frames * Frame_Samples);
+    for (size_t frame = 0; player && frame < frames; ++frame)
+        player->render(samples.data() + 2 * frame * Frame_Samples, Frame_Samples);
+    return samples;
+}
+
+// Notes what the frame loop reads, as the capture does, so that the target's
+// frames give record lines. Its clock starts far from the virtual one, at
+// frame `grid_start` of the record's 60 Hz grid, and keeps to that grid, as a
+// display at exactly 60 Hz would; so the frames after a start are exact too.
+class Target : public Platform::Virtual_Backend {
+public:
+    uint32_t milliseconds() override {
+        return uint32_t(far_off + ((frames() + grid_start) * 1000 / 60 - grid_start * 1000 / 60));
+    }
+
+    bool peek_message(Platform::Message* message) override {
+        if (Music* music = Music::instance()) {
+            order = music->order();
+            row = music->row();
+            chosen_slot = Scene_Slot(music->position().m_order, chosen_slot);
+            slot = chosen_slot;
+        }
+        return Platform::Virtual_Backend::peek_message(message);
+    }
+
+    std::string line(uint64_t index, const std::vector<uint8_t>& pixels) {
+        Platform::Virtual_Display& shown = *display();
+        Shown_Frame frame{index, 60, order, row, slot, shown.width, shown.height, shown.pitch, pixels.data(),
+                          nullptr, 0};
+        return Hash_Record::Frame_Line(frame);
+    }
+
+    uint64_t far_off = 0;
+    uint64_t grid_start = 0;
+    int order = -1, row = -1, slot = -1;
+
+private:
+    int chosen_slot = 0;
+};
+
+struct Watched_Show {
+    // `first`: the record's first frame drawn while `from` plays.
+    Watched_Show(Show_Position from, size_t first) : watch(target, from, Scene_Slot, nullptr) {
+        target.grid_start = first;
+        if (first > 0)
+            target.far_off = 987654321;
+        target.virtual_sound().on_samples = [this](const int16_t* stereo, size_t frames) {
+            last_samples.assign(stereo, stereo + 2 * frames);
+        };
+        Platform::Use_Backend(&watch);
+    }
+    ~Watched_Show() { Platform::Use_Backend(nullptr); }
+
+    int run() { return WinMain(nullptr, nullptr, "", 1); }
+
+    Target target;
+    Platform::Watch_Backend watch;
+    std::vector<int16_t> last_samples;
+};
+
+struct Start_Case {
+    const char* what;
+    Show_Position from;
+};
+
+void PrintTo(const Start_Case& c, std::ostream* out) { *out << c.from.order << ":" << c.from.row; }
+
+class Watch_From : public ::testing::TestWithParam<Start_Case> {};
+
+}
+
+// From the first frame drawn while the row plays, the target shows the
+// record's frames and plays the module's samples from that frame on.
+TEST_P(Watch_From, ShowsTheRecordsFramesAndSamplesFromThatFrameOn) {
+    const std::vector<std::string> record = Record();
+    ASSERT_FALSE(record.empty()) << "no record at " << ZIZO_SHOW_RECORD;
+    const size_t first = First_Frame_At(record, GetParam().from);
+    ASSERT_LT(first, record.size());
+    const size_t checked = 90;
+    const std::vector<int16_t> module = Module_Samples(first + checked);
+
+    Watched_Show show(GetParam().from, first);
+    std::vector<std::string> lines;
+    size_t sample_mismatches = 0;
+    show.target.on_flip = [&](Platform::Virtual_Display& display) {
+        size_t frame = first + lines.size();
+        lines.push_back(show.target.line(frame, display.front_buffer));
+        // Frame 0 is silent; frame k plays the module's k-th frame of samples.
+        size_t start = (frame - 1) * 2 * Frame_Samples;
+        if (show.last_samples.size() != 2 * Frame_Samples || start + show.last_samples.size() > module.size() ||
+            !std::equal(show.last_samples.begin(), show.last_samples.end(), module.begin() + long(start)))
+            ++sample_mismatches;
+        if (lines.size() == checked || frame + 1 == record.size())
+            show.target.post_quit_message(0);
+    };
+    EXPECT_EQ(show.run(), 0);
+    EXPECT_FALSE(show.watch.fast_forwarding());
+    ASSERT_FALSE(lines.empty());
+    for (size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i], record[first + i]) << "frame " << first + i << ", the " << i << "th after the start";
+    EXPECT_EQ(sample_mismatches, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, Watch_From,
+                         ::testing::Values(Start_Case{"LineSceneMidPattern", {3, 17}},
+                                           Start_Case{"TunnelFirstRow", {10, 0}},
+                                           Start_Case{"GridFirstRowOfAnOrder", {25, 0}},
+                                           Start_Case{"DrumInsideAPattern", {31, 41}},
+                                           Start_Case{"LastOrder", {35, 32}}),
+                         [](const ::testing::TestParamInfo<Start_Case>& info) { return info.param.what; });
+
+// Space pauses at the end of a frame: the flips go on showing that picture in
+// silence while the clock stands still; after Space again the frames are the
+// record's, shifted by the held flips, and the sound goes on from the sample
+// it stopped at.
+TEST(Watch_Pause, HoldsThePictureAndResumesOnTheSameFrameAndSample) {
+    const std::vector<std::string> record = Record();
+    ASSERT_GT(record.size(), 400u);
+    // A whole second held, so that the held flips keep to the record's grid of milliseconds.
+    const size_t pause_at = 250, held_flips = 60, last = 400;
+    const std::vector<int16_t> module = Module_Samples(last + 1);
+
+    Watched_Show show(Show_Position{}, 0);
+    std::vector<std::string> made; // frames drawn, one per lock
+    std::vector<int16_t> sound;
+    size_t held = 0, silent_held = 0, locks = 0;
+    std::vector<uint8_t> paused_picture;
+    show.target.on_flip = [&](Platform::Virtual_Display& display) {
+        if (size_t(display.locks) == locks) {
+            ++held;
+            EXPECT_EQ(display.front_buffer, paused_picture) << "held flip " << held;
+            silent_held += std::all_of(show.last_samples.begin(), show.last_samples.end(),
+                                       [](int16_t sample) { return sample == 0; });
+            if (held == held_flips)
+                show.target.post_message(Platform::Msg_Key_Down, Platform::Key_Space);
+            return;
+        }
+        locks = display.locks;
+        made.push_back(show.target.line(made.size(), display.front_buffer));
+        paused_picture = display.front_buffer;
+        if (made.size() > 1)
+            sound.insert(sound.end(), show.last_samples.begin(), show.last_samples.end());
+        // The pump takes the key in the next frame, which is the last before the pause.
+        if (made.size() == pause_at)
+            show.target.post_message(Platform::Msg_Key_Down, Platform::Key_Space);
+        if (made.size() == last)
+            show.target.post_quit_message(0);
+    };
+    EXPECT_EQ(show.run(), 0);
+    EXPECT_EQ(held, held_flips);
+    EXPECT_EQ(silent_held, held_flips);
+    ASSERT_EQ(made.size(), last);
+    for (size_t i = 0; i < made.size(); ++i)
+        ASSERT_EQ(made[i], record[i]) << "frame " << i;
+    ASSERT_LE(sound.size(), module.size());
+    EXPECT_TRUE(std::equal(sound.begin(), sound.end(), module.begin())) << "the sound did not resume where it stopped";
+}
+
+struct Jump_Case {
+    const char* what;
+    Show_Position from;
+    int key;
+    bool paused_first;
+    Show_Position expected;
+};
+
+void PrintTo(const Jump_Case& c, std::ostream* out) { *out << c.what; }
+
+class Watch_Jump : public ::testing::TestWithParam<Jump_Case> {};
+
+// Right and Left ask for the next and the previous order from the order
+// playing, Home for the start, each ending the show so that it starts afresh
+// there, which lands exactly as Watch_From shows; a pause does not stop a jump.
+TEST_P(Watch_Jump, EndsTheShowAskingForAFreshStart) {
+    const Jump_Case& c = GetParam();
+    Watched_Show show(c.from, 0);
+    int flips = 0;
+    show.target.on_flip = [&](Platform::Virtual_Display&) {
+        ++flips;
+        if (flips == 3 && c.paused_first)
+            show.target.post_message(Platform::Msg_Key_Down, Platform::Key_Space);
+        if (flips == 6)
+            show.target.post_message(Platform::Msg_Key_Down, uintptr_t(c.key));
+        if (flips == 100)
+            show.target.post_quit_message(99);
+    };
+    EXPECT_EQ(show.run(), 0) << "the jump did not end the show";
+    ASSERT_TRUE(show.watch.jump());
+    EXPECT_EQ(show.watch.jump()->order, c.expected.order);
+    EXPECT_EQ(show.watch.jump()->row, c.expected.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Watch_Jump,
+                         ::testing::Values(Jump_Case{"RightGoesOn", {2, 5}, Platform::Key_Right, false, {3, 0}},
+                                           Jump_Case{"LeftGoesBack", {2, 5}, Platform::Key_Left, false, {1, 0}},
+                                           Jump_Case{"LeftWhilePaused", {2, 5}, Platform::Key_Left, true, {1, 0}},
+                                           Jump_Case{"LeftAtTheStart", {0, 30}, Platform::Key_Left, false, {0, 0}},
+                                           Jump_Case{"RightAtTheEnd", {35, 40}, Platform::Key_Right, true, {35, 0}},
+                                           Jump_Case{"HomeGoesToTheStart", {4, 3}, Platform::Key_Home, false, {0, 0}}),
+                         [](const ::testing::TestParamInfo<Jump_Case>& info) { return info.param.what; });
+
+// With the overlay on, the picture shown carries it and the back buffer the
+// demo writes stays the record's frame, frame after frame: the overlay never
+// reaches the frame buffer the scenes keep.
+TEST(Watch_Overlay, ShowsOverThePictureAndLeavesTheRecordMatching) {
+    const std::vector<std::string> record = Record();
+    // Across the cut from the line scene to the tunnel.
+    const size_t first = First_Frame_At(record, Show_Position{9, 50});
+    Watched_Show show(Show_Position{9, 50}, first);
+    const size_t last = first + 200;
+    show.watch.show_overlay(true);
+    size_t frames = 0, overlaid = 0;
+    show.target.on_flip = [&](Platform::Virtual_Display& display) {
+        ASSERT_EQ(show.target.line(first + frames, display.back_buffer), record[first + frames])
+            << "frame " << first + frames;
+        overlaid += display.front_buffer != display.back_buffer;
+        if (++frames == 100)
+            show.target.post_message(Platform::Msg_Key_Down, Platform::Key_F1);
+        if (first + frames == last)
+            show.target.post_quit_message(0);
+    };
+    EXPECT_EQ(show.run(), 0);
+    EXPECT_EQ(overlaid, 100u) << "the overlay is shown until F1 takes it away";
+}
