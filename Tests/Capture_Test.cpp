@@ -1,4 +1,5 @@
 #include "Demo.h"
+#include "Hash_Record.h"
 #include "Show_Capture.h"
 #include "Texture.h"
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -94,6 +96,82 @@ TEST(Whole_Show, EndsAtOrder36AfterTheModulesLengthWithTheScenesInTurn) {
     }
     EXPECT_EQ(slots, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(switch_orders, (std::vector<int>{0, 10, 22, 30}));
+}
+
+std::vector<std::string> Lines(std::istream& in) {
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The whole show against its checked-in record, frame by frame. A mismatch
+// names the first frame that differs and what the record has there; the
+// record is made anew only on purpose, with Tools/record.sh.
+TEST(Whole_Show, MatchesTheRecord) {
+    std::ifstream record_file(ZIZO_SHOW_RECORD);
+    ASSERT_TRUE(record_file) << "no record at " << ZIZO_SHOW_RECORD;
+    const std::vector<std::string> record = Lines(record_file);
+
+    std::ostringstream out;
+    Hash_Record capture_record(out);
+    ASSERT_EQ(Capture_Show(Capture_Settings{}, [&](const Shown_Frame& frame) { capture_record.frame(frame); }), 0);
+    capture_record.finish();
+    std::istringstream in(out.str());
+    const std::vector<std::string> capture = Lines(in);
+
+    const size_t common = std::min(record.size(), capture.size());
+    size_t first = 0;
+    while (first < common && record[first] == capture[first])
+        ++first;
+    if (first == common && record.size() == capture.size())
+        return;
+    // Frame lines read "frame order:row slot hash"; the last line is the sound's.
+    auto describe = [](const std::vector<std::string>& lines, size_t at) {
+        return at < lines.size() ? "\"" + lines[at] + "\"" : std::string("nothing (it has ended)");
+    };
+    std::string where = "line " + std::to_string(first + 1);
+    if (first < capture.size()) {
+        std::istringstream fields(capture[first]);
+        std::string frame, position, slot;
+        fields >> frame >> position >> slot;
+        if (frame != "sound")
+            where = "frame " + frame + " (order:row " + position + ", scene slot " + slot + ")";
+        else
+            where = "the sound";
+    }
+    ADD_FAILURE() << "the capture parts from the record at " << where << ": the record has "
+                  << describe(record, first) << ", the capture " << describe(capture, first) << "; "
+                  << record.size() << " record lines, " << capture.size() << " captured";
+}
+
+// One pixel changed by one bit, anywhere, changes the frame's hash; the
+// rows' padding does not count; sound pieces of any size hash alike.
+TEST(Show_Hash, EveryPixelCountsAndPaddingDoesNot) {
+    const int width = 640, height = 480, pitch = width * 4 + 12;
+    std::vector<uint8_t> frame(size_t(pitch) * height);
+    uint32_t state = 7;
+    for (uint8_t& byte : frame)
+        byte = uint8_t((state = state * 1103515245u + 12345u) >> 24);
+    const uint64_t base = Hash_Frame(frame.data(), width, height, pitch);
+    for (int y : {0, 1, 239, 479})
+        for (int x : {0, 1, 2, 3, 4, 320, 638, 639})
+            for (int byte = 0; byte < 4; ++byte)
+                for (uint8_t bit : {1, 128}) {
+                    frame[size_t(y) * pitch + x * 4 + byte] ^= bit;
+                    EXPECT_NE(Hash_Frame(frame.data(), width, height, pitch), base) << x << "," << y;
+                    frame[size_t(y) * pitch + x * 4 + byte] ^= bit;
+                }
+    frame[size_t(pitch) - 1] ^= 0xFF;
+    EXPECT_EQ(Hash_Frame(frame.data(), width, height, pitch), base) << "padding counted";
+
+    Show_Hash whole, pieces, shorter;
+    whole.add(frame.data(), 1001);
+    for (size_t at = 0; at < 1001; at += 3)
+        pieces.add(frame.data() + at, std::min<size_t>(3, 1001 - at));
+    shorter.add(frame.data(), 1000);
+    EXPECT_EQ(whole.value(), pieces.value());
+    EXPECT_NE(whole.value(), shorter.value());
 }
 
 TEST_F(Capture_Program, TwoRunsGiveTheSameFramesAndSound) {

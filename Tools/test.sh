@@ -17,15 +17,16 @@ run_ctest() {
   rm -f "$log"
 }
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZIZO_TESTS=ON -DZIZO_BENCH=ON > /dev/null
 cmake --build build/release -j "$jobs"
 run_ctest --test-dir build/release
 
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIZO_SANITIZE=ON -DZIZO_BENCH=OFF > /dev/null
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIZO_SANITIZE=ON -DZIZO_TESTS=ON -DZIZO_BENCH=OFF \
+  > /dev/null
 cmake --build build/sanitize -j "$jobs"
-# The whole-show runs are left to Release: under the sanitizers they take
-# many minutes and test nothing the short runs don't.
-ASAN_OPTIONS=detect_leaks=1 run_ctest --test-dir build/sanitize -LE whole_show
+# The whole show too, at 60 fps against its record: every frame's reads and
+# writes checked, not only the short runs'.
+ASAN_OPTIONS=detect_leaks=1 run_ctest --test-dir build/sanitize
 
 # Each picture loader fuzzed for a minute, from small seed pictures; a crash,
 # leak or out-of-bounds access fails the run (the input is kept in build/fuzz).

@@ -22,6 +22,8 @@ const char* const Capture_Usage =
     "                       plays, named still-ORDER-ROW.png (still-22-00.png); may be repeated\n"
     "  --still-dir DIR      where stills go (default: the current directory)\n"
     "  --sheet FILE.png     contact sheet of 36 evenly spaced frames with their times\n"
+    "  --hashes FILE        the show's record: a line per frame (number, order:row heard,\n"
+    "                       scene slot, 64-bit hash of the picture), then one hashing the sound\n"
     "  --null               render and discard everything (timing, tests)\n"
     "\n"
     "Settings:\n"
@@ -93,6 +95,8 @@ Capture_Options Parse_Capture_Options(const std::vector<std::string>& arguments)
             options.wav = value();
         else if (argument == "--sheet")
             options.sheet = value();
+        else if (argument == "--hashes")
+            options.hashes = value();
         else if (argument == "--still")
             options.stills.push_back(Still_At_Seconds(value()));
         else if (argument == "--still-at")
@@ -120,10 +124,10 @@ Capture_Options Parse_Capture_Options(const std::vector<std::string>& arguments)
     if (options.help)
         return options;
     bool has_output = !options.mp4.empty() || !options.y4m.empty() || !options.wav.empty() ||
-                      !options.sheet.empty() || !options.stills.empty();
+                      !options.sheet.empty() || !options.stills.empty() || !options.hashes.empty();
     if (options.discard && has_output)
         throw Usage_Error("--null writes nothing, so it takes no outputs");
     if (!options.discard && !has_output)
-        throw Usage_Error("nothing to write: name a VIDEO.mp4, --y4m, --wav, --still, --sheet, or --null");
+        throw Usage_Error("nothing to write: name a VIDEO.mp4, --y4m, --wav, --still, --sheet, --hashes, or --null");
     return options;
 }

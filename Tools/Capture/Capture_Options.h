@@ -14,6 +14,7 @@ struct Capture_Options {
     std::string y4m;
     std::string wav;
     std::string sheet;
+    std::string hashes;
     std::string still_directory = ".";
     std::string data_directory = ".";
     std::vector<Still_Request> stills; // paths still relative to still_directory

@@ -3,6 +3,7 @@
 
 #include "Capture_Options.h"
 #include "Contact_Sheet.h"
+#include "Hash_Record.h"
 #include "Mp4_Video.h"
 #include "Progress_Meter.h"
 #include "Show_Capture.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <unistd.h>
 
@@ -50,6 +52,13 @@ int Capture(const Capture_Options& options) {
         sinks.push_back(std::make_unique<Contact_Sheet>(Absolute(options.sheet)));
     if (!options.mp4.empty())
         sinks.push_back(std::make_unique<Mp4_Video>(Absolute(options.mp4), options.scale));
+    std::ofstream hashes_file;
+    if (!options.hashes.empty()) {
+        hashes_file.open(options.hashes);
+        if (!hashes_file)
+            throw std::runtime_error("cannot write " + options.hashes + ": " + std::strerror(errno));
+        sinks.push_back(std::make_unique<Hash_Record>(hashes_file));
+    }
     sinks.push_back(std::make_unique<Progress_Meter>(stderr, ::isatty(STDERR_FILENO) != 0, options.frames));
 
     std::filesystem::path module = std::filesystem::path(options.data_directory) / "tekno.xm";
@@ -72,6 +81,8 @@ int Capture(const Capture_Options& options) {
         sink->finish();
     if (y4m_file && std::fclose(y4m_file.release()) != 0)
         throw std::runtime_error("cannot write " + options.y4m + ": " + std::strerror(errno));
+    if (hashes_file.is_open() && !hashes_file.flush())
+        throw std::runtime_error("cannot write " + options.hashes);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "Show_Capture.h"
 
+#include "Demo.h"
 #include "Message_Pump.h"
 #include "Music.h"
 #include "Virtual_Backend.h"
@@ -9,19 +10,27 @@
 namespace {
 
 // The frame loop lets the message pump peek once per frame, after the timer's
-// reading and before the scene draws: the moment to note what is heard.
+// reading and before the scene draws: the moment to note what is heard. The
+// virtual clock stands still within a frame, so the position read here is
+// the one the loop chose its scene by.
 class Capture_Backend : public Platform::Virtual_Backend {
 public:
     bool peek_message(Platform::Message* message) override {
         if (Music* music = Music::instance()) {
             order = music->order();
             row = music->row();
+            chosen_slot = Scene_Slot(music->position().m_order, chosen_slot);
+            slot = chosen_slot;
         }
         return Platform::Virtual_Backend::peek_message(message);
     }
 
     int order = -1;
     int row = -1;
+    int slot = -1;
+
+private:
+    int chosen_slot = 0; // where the frame loop starts
 };
 
 struct Backend_In_Use {
@@ -41,6 +50,7 @@ int Capture_Show(const Capture_Settings& settings, const std::function<void(cons
     backend.on_flip = [&](Platform::Virtual_Display& display) {
         Shown_Frame frame{backend.frames() - 1, settings.frames_per_second,
                           backend.order,        backend.row,
+                          backend.slot,
                           display.width,        display.height,
                           display.pitch,        display.front_buffer.data(),
                           samples.data(),       samples.size() / 2};

@@ -14,6 +14,7 @@ struct Shown_Frame {
     // which is drawn before the music starts.
     int order;
     int row;
+    int slot; // the scene drawn; -1 for the letterbox picture
     int width;
     int height;
     int pitch;
