@@ -57,7 +57,8 @@ int Virtual_Display::flip() {
     if (m_owner.display_config.fail_flips || m_locked) {
         result = 1;
     } else {
-        front_buffer = back_buffer;
+        // Flipping exchanges the surfaces, as a flip chain does: no copy.
+        front_buffer.swap(back_buffer);
         ++flips;
     }
     m_owner.frame_presented(*this);
