@@ -1,6 +1,7 @@
 #include "Grid.h"
 #include "Grid_Cells.h"
 
+#include "Bands.h"
 #include "Lookup_Table.h"
 #include "Throw_Assertion.h"
 
@@ -73,7 +74,11 @@ Grid_Cells Bilinear_Grid::cells() {
             m_width_mask};
 }
 
-void Bilinear_Grid::render() { Render_Cells(cells(), 0, m_rows - 1); }
+// Cells share no pixel, so bands of cell rows may be drawn side by side.
+void Bilinear_Grid::render() {
+    const Grid_Cells drawn = cells();
+    Platform::Run_In_Bands(m_rows - 1, [&](int first, int last) { Render_Cells(drawn, first, last); });
+}
 
 Holder<Grid> Create_Grid(Screen* screen, Texture* texture, int columns, int rows) {
     return Holder<Grid>(new Bilinear_Grid(screen, texture, columns, rows));

@@ -2,6 +2,7 @@
 // byte, on random input: wrapping and negative coordinates, every texture
 // width, lines clipped, far away and not numbers at all.
 
+#include "Bands.h"
 #include "Draw_Line.h"
 #include "Grid_Cells.h"
 #include "Lookup_Table.h"
@@ -91,11 +92,20 @@ TEST(Fast_Path, GridCellsMatchThePlainLoopOnRandomMeshes) {
     std::vector<uint32_t> background(Width * Height);
     for (uint32_t& p : background)
         p = uint32_t(random());
+    // Bands of cell rows drawn on three threads, as the capture draws them.
+    Platform::Set_Band_Threads(3);
+    const Render in_bands = [](const Grid_Cells& cells, int first, int last) {
+        Platform::Run_In_Bands(last - first, [&](int band_first, int band_last) {
+            Render_Cells(cells, first + band_first, first + band_last);
+        });
+    };
     for (int trial = 0; trial < 220; ++trial) {
         const Random_Grid grid(random, trial % 11);
         std::vector<uint32_t> expected = background;
         Render_Cells_Reference(grid.cells(expected.data()), 0, grid.rows - 1);
-        for (Render render : Fast_Renders()) {
+        std::vector<Render> renders = Fast_Renders();
+        renders.push_back(in_bands);
+        for (Render render : renders) {
             std::vector<uint32_t> actual = background;
             render(grid.cells(actual.data()), 0, grid.rows - 1);
             ASSERT_TRUE(actual == expected) << "trial " << trial << ": texture " << grid.texture_width << "x"

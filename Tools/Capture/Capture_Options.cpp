@@ -1,8 +1,10 @@
 #include "Capture_Options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 const char* const Capture_Usage =
     "usage: zizo-capture [OPTIONS] [VIDEO.mp4]\n"
@@ -33,6 +35,8 @@ const char* const Capture_Usage =
     "  --fps N              frames per second of the display (default 60)\n"
     "  --scale N            video pixels per show pixel, nearest neighbour (default 2,\n"
     "                       1280x960); stills are always the show's 640x480\n"
+    "  --jobs N             threads drawing each frame in bands (default: the machine's\n"
+    "                       cores); every N gives the same frames\n"
     "  --help               this text\n"
     "\n"
     "Progress goes to stderr. Exit code 0 when the show has ended (or N frames are\n"
@@ -78,6 +82,7 @@ bool Ends_With(const std::string& text, const std::string& end) {
 
 Capture_Options Parse_Capture_Options(const std::vector<std::string>& arguments) {
     Capture_Options options;
+    options.jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&]() -> const std::string& {
@@ -109,6 +114,8 @@ Capture_Options Parse_Capture_Options(const std::vector<std::string>& arguments)
             options.frames = uint64_t(Whole_Number(argument, value(), 1, 100000000));
         else if (argument == "--fps")
             options.frames_per_second = int(Whole_Number(argument, value(), 1, 1000));
+        else if (argument == "--jobs")
+            options.jobs = int(Whole_Number(argument, value(), 1, 256));
         else if (argument == "--scale")
             options.scale = int(Whole_Number(argument, value(), 1, 8));
         else if (argument.size() > 1 && argument[0] == '-')

@@ -22,6 +22,7 @@ struct Capture_Options {
     bool help = false;
     uint64_t frames = 0;
     int frames_per_second = 60;
+    int jobs = 1;
     int scale = 2;
 };
 
