@@ -45,24 +45,29 @@ if command -v Xvfb > /dev/null && command -v openbox > /dev/null; then
   seconds=20
   Xvfb :77 -screen 0 1280x1024x24 > /dev/null 2>&1 &
   xvfb=$!
+  trap 'kill "$xvfb" 2> /dev/null; rm -rf "$work"' EXIT
   sleep 1
   DISPLAY=:77 openbox > /dev/null 2>&1 &
   wm=$!
   sleep 1
-  cpu_share() { # command...: percent of one core used while it runs for $seconds s
-    local times
-    times=$( { /usr/bin/time -f '%U %S' timeout -s TERM "$seconds" "$@" > /dev/null 2> /dev/null; } 2>&1 | tail -1)
-    awk -v t="$times" -v s="$seconds" 'BEGIN { split(t, a, " "); printf "%.1f%%", 100 * (a[1] + a[2]) / s }'
+  cpu_share() { # name command...: percent of one core the command uses in $seconds s, into $work/name.cpu
+    local name=$1
+    shift
+    # timeout's own exit code (124) is the expected end.
+    /usr/bin/time -f '%U %S' -o "$work/$name.time" timeout -s TERM "$seconds" "$@" > /dev/null 2>&1 || true
+    awk -v s="$seconds" 'END { printf "%.1f%%", 100 * ($1 + $2) / s }' "$work/$name.time" > "$work/$name.cpu"
   }
   for windowed in 0 1; do
     mode=$([ "$windowed" = 1 ] && echo windowed || echo "full screen")
-    (cd "$work/data" && DISPLAY=:77 ZIZO_WINDOWED=$windowed cpu_share "$bin/zizo" -nosound > "$work/zizo.cpu") &
-    DISPLAY=:77 ZIZO_WINDOWED=$windowed cpu_share "$bin/Bench/zizo-bare-sdl" "$((seconds + 5))" > "$work/bare.cpu"
-    wait
+    export DISPLAY=:77 ZIZO_WINDOWED=$windowed
+    (cd "$work/data" && cpu_share zizo "$bin/zizo" -nosound) &
+    zizo=$!
+    cpu_share bare "$bin/Bench/zizo-bare-sdl" "$((seconds + 5))"
+    wait "$zizo" || true
     row "real time, $mode: zizo CPU" "$(cat "$work/zizo.cpu")"
     row "real time, $mode: bare SDL2 CPU" "$(cat "$work/bare.cpu")"
   done
-  kill "$wm" "$xvfb"
+  kill "$wm"
 else
   row "real time" "no Xvfb/openbox"
 fi
