@@ -43,6 +43,13 @@ int main(int argc, char** argv) {
                      failure.what());
         return 1;
     }
+    // Only Escape ends the show once the module has ended; the viewer is told why.
+    backend->sound().on_module_end = [](int order, int row) {
+        std::fprintf(stderr,
+                     "zizo: the module ended at order %d, row %d, before order 36, where the show ends: "
+                     "press Escape to end it\n",
+                     order, row);
+    };
     Platform::Use_Backend(backend.get());
 
     std::string command_line;

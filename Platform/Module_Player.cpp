@@ -72,10 +72,12 @@ void Module_Player::render(int16_t* stereo, size_t frames) {
         size_t got = m_ended ? 0 : m_module->read_interleaved_stereo(Sample_Rate, block, stereo);
         // The position libopenmpt reports after a short read is past the
         // end (back at the start), so only full blocks are remembered.
-        if (got == block)
+        if (got == block) {
             record(m_rendered);
-        else
+        } else if (!m_ended) {
             m_ended = true;
+            m_end_sample = m_rendered + got;
+        }
         std::fill(stereo + 2 * got, stereo + 2 * block, int16_t(0));
         m_rendered += block;
         stereo += 2 * block;
@@ -88,8 +90,23 @@ bool Module_Player::seek(int order, int row) {
         return false;
     m_module->set_position_order_row(order, row);
     m_ended = false;
+    m_end_told = false;
     record(m_rendered);
     return true;
+}
+
+bool Module_Player::end_reached(uint64_t sample) {
+    if (!m_ended || m_end_told || sample < m_end_sample)
+        return false;
+    m_end_told = true;
+    return true;
+}
+
+Module_Row Heard_Row(Module_Player& player, uint64_t sample, const std::function<void(int order, int row)>& on_end) {
+    Module_Row row = player.row_at(sample);
+    if (player.end_reached(sample) && on_end)
+        on_end(row.order, row.row);
+    return row;
 }
 
 void Module_Player::record(uint64_t sample) {

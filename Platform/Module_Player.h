@@ -8,6 +8,7 @@
 // thread-safe: a device that renders on another thread locks around it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     // Frames rendered so far, silence included: the index of the next sample.
     uint64_t rendered() const { return m_rendered; }
     bool ended() const { return m_ended; }
+    // True once: the first time it is asked about a sample at or past the
+    // module's end. A seek starts the question afresh.
+    bool end_reached(uint64_t sample);
     // The row of a sample already rendered. A sample older than the ring
     // remembers gets the oldest row it holds; one not yet rendered the newest.
     Module_Row row_at(uint64_t sample) const;
@@ -56,9 +60,15 @@ private:
     std::unique_ptr<openmpt::module> m_module;
     uint64_t m_rendered = 0;
     bool m_ended = false;
+    uint64_t m_end_sample = 0; // the first sample of the silence after the end
+    bool m_end_told = false;
     // Eight seconds of blocks: far more than any device buffers.
     std::vector<Entry> m_ring;
     uint64_t m_entries = 0;
 };
+
+// The row of a sample heard now; the first time that sample is past the
+// module's end, on_end (if set) is told the last row played.
+Module_Row Heard_Row(Module_Player& player, uint64_t sample, const std::function<void(int order, int row)>& on_end);
 
 }

@@ -7,6 +7,7 @@
 // start with Use_Backend and never mixes them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -78,6 +79,11 @@ public:
     virtual void stop_device() = 0;
     virtual void free_module(uint32_t module) = 0;
     virtual void free_device() = 0;
+
+    // Called once, from the position query that first finds the module's
+    // end heard, with the last order and row it played. A module that never
+    // reaches the row its player waits for is found out this way.
+    std::function<void(int order, int row)> on_module_end;
 };
 
 class Backend {

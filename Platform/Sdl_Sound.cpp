@@ -111,11 +111,11 @@ uint32_t Sdl_Sound::position(uint32_t module) {
         return 0xFFFFFFFF;
     if (m_no_sound) {
         advance_silently();
-        return Position_Word(m_player->row_at(m_player->rendered()));
+        return Position_Word(Heard_Row(*m_player, m_player->rendered(), on_module_end));
     }
     if (!m_heard)
         return Position_Word(m_player->row_at(0));
-    return Position_Word(m_player->row_at(m_heard->at(m_seconds())));
+    return Position_Word(Heard_Row(*m_player, m_heard->at(m_seconds()), on_module_end));
 }
 
 uint32_t Sdl_Sound::set_sync(uint32_t, uint32_t, uint32_t, Sync_Proc, void*) { return 0; }

@@ -103,7 +103,7 @@ uint32_t Virtual_Sound::position(uint32_t module) {
         return position_script();
     if (!m_player)
         return 0xFFFFFFFF;
-    Module_Row now = m_player->row_at(m_player->rendered());
+    Module_Row now = Heard_Row(*m_player, m_player->rendered(), on_module_end);
     return uint32_t(now.order) | (uint32_t(now.row) << 16);
 }
 

@@ -1,5 +1,6 @@
 #include "Demo.h"
 #include "Message_Pump.h"
+#include "Scene_Fixture.h"
 #include "Test_Pictures.h"
 #include "Test_Platform.h"
 
@@ -61,6 +62,24 @@ struct Scripted_Show {
     std::vector<int> loop_queries_per_frame;
 };
 
+// What the last flip put on the front, as pixels.
+std::vector<uint32_t> Front(const Platform::Virtual_Display& display) {
+    std::vector<uint32_t> frame(size_t(display.width) * display.height);
+    for (int y = 0; y < display.height; ++y)
+        std::memcpy(&frame[size_t(y) * display.width], &display.front_buffer[size_t(y) * display.pitch],
+                    size_t(display.width) * 4);
+    return frame;
+}
+
+bool Rows_Equal(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int first, int last) {
+    return std::equal(a.begin() + first * 640, a.begin() + (last + 1) * 640, b.begin() + first * 640);
+}
+
+bool Rows_Black(const std::vector<uint32_t>& frame, int first, int last) {
+    return std::all_of(frame.begin() + first * 640, frame.begin() + (last + 1) * 640,
+                       [](uint32_t pixel) { return (pixel & 0xFFFFFF) == 0; });
+}
+
 // A frame asks for the position twice and the raw order once (five device
 // queries); a clear asks for the position a third time (two more).
 constexpr int Plain_Frame = 5;
@@ -106,6 +125,66 @@ TEST(Timeline, ClearsOnANewHighestOrderAndEndsAtRawOrder36) {
     EXPECT_EQ(show.backend.frames(), 43u * 4);
     const std::vector<std::string>& calls = show.backend.virtual_sound().calls;
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "stop_channel"), 1);
+}
+
+// One frame of each slot, each with what only its scene draws: the two wire
+// figures at phase 0 (the clock reads 0 when each first runs) with their
+// sizes, counts and colours; the tunnel before its first kick, one flat
+// shade in the band; the grid scene's warped picture.
+TEST(Timeline, EachSlotHoldsItsScene) {
+    const uint32_t words[] = {Position_Word(0, 3),  Position_Word(10, 0), Position_Word(10, 0), Position_Word(22, 0),
+                              Position_Word(22, 0), Position_Word(22, 0), Position_Word(30, 0)};
+    Scripted_Show show([&](uint64_t frame) { return frame < 7 ? words[frame] : Position_Word(36, 0); });
+    std::vector<std::vector<uint32_t>> frames;
+    show.on_frame = [&](uint64_t flipped) {
+        frames.push_back(Front(*show.backend.display()));
+        if (flipped == 6)
+            show.backend.set_milliseconds(0);
+    };
+    EXPECT_EQ(show.run(), 0);
+    ASSERT_EQ(frames.size(), 7u);
+
+    // The line scene at position 0:4, a beat: its colour times 1.2, its
+    // 500 segments of type 0 at scale 1.
+    const auto line = Wire_Figure_Frame(500, 0, 0, 0, 1, 0xFF000000 | 21 << 16 | 37 << 8 | 26);
+    EXPECT_LT(Lit_Mismatch(frames[0].data(), line), 0.01);
+
+    for (int frame : {1, 2}) {
+        const uint32_t flat = frames[frame][56 * 640];
+        EXPECT_TRUE(std::all_of(frames[frame].begin() + 56 * 640, frames[frame].begin() + 424 * 640,
+                                [&](uint32_t pixel) { return pixel == flat; }))
+            << frame;
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_LE(int(flat >> shift & 0xFF), 3) << frame;
+        EXPECT_TRUE(Rows_Black(frames[frame], 0, 55) && Rows_Black(frames[frame], 424, 479)) << frame;
+    }
+
+    std::vector<uint32_t> band(frames[5].begin() + 56 * 640, frames[5].begin() + 424 * 640);
+    std::sort(band.begin(), band.end());
+    EXPECT_GT(std::unique(band.begin(), band.end()) - band.begin(), 1000);
+
+    // The drum scene at row 0, a beat: 1500 segments, type-0 points, type-1
+    // amplitudes.
+    const auto drum = Wire_Figure_Frame(1500, 0, 1, 0, 1, 0xFF000000 | 7 << 16 | 97 << 8 | 145);
+    EXPECT_LT(Lit_Mismatch(frames[6].data(), drum), 0.01);
+}
+
+// The loop keeps the last frame where the scene does not draw (the tunnel
+// leaves the rows above and below its band) until an order above every one seen clears it.
+TEST(Timeline, FramesBuildOnTheLastUntilANewHighestOrderClears) {
+    // The drum figure on a beat, reaching above the band; then the
+    // tunnel at a lower order; then order 31, which keeps the tunnel.
+    const uint32_t words[] = {Position_Word(30, 0), Position_Word(10, 0), Position_Word(31, 0)};
+    Scripted_Show show([&](uint64_t frame) { return frame < 3 ? words[frame] : Position_Word(36, 0); });
+    std::vector<std::vector<uint32_t>> frames;
+    show.on_frame = [&](uint64_t) { frames.push_back(Front(*show.backend.display())); };
+    EXPECT_EQ(show.run(), 0);
+    ASSERT_EQ(frames.size(), 3u);
+    ASSERT_FALSE(Rows_Black(frames[0], 0, 55));
+    EXPECT_TRUE(Rows_Equal(frames[1], frames[0], 0, 55) && Rows_Equal(frames[1], frames[0], 424, 479));
+    EXPECT_FALSE(Rows_Equal(frames[1], frames[0], 56, 423));
+    EXPECT_TRUE(Rows_Black(frames[2], 0, 55) && Rows_Black(frames[2], 424, 479));
+    EXPECT_FALSE(Rows_Black(frames[2], 56, 423));
 }
 
 TEST(Timeline, AnOrderAbove36ReachedWithoutIt) {

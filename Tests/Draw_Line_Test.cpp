@@ -1,3 +1,4 @@
+#include "Colour.h"
 #include "Draw_Line.h"
 #include "Test_Platform.h"
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -58,6 +60,65 @@ uint32_t Weighted_White(int w) {
     const uint32_t c = uint32_t(255 * w) >> 8;
     return 0xFF000000u | (c & 0xFE) << 16 | (c & 0xFE) << 8 | (c + 1);
 }
+
+// The drawer restated from its rules: the edges clipped one after the other
+// in 32-bit floats, the major axis stepped in 16.16, weights as products.
+struct Reference {
+    std::vector<uint32_t> frame;
+
+    // Clips the end that lies outside the edge a = bound; a low edge keeps
+    // a = bound, a high edge drops it. False when both ends lie outside.
+    static bool clip(float (&a)[2], float (&b)[2], float bound, bool low) {
+        auto outside = [&](float v) { return low ? v < bound : v >= bound; };
+        if (outside(a[0]) && outside(a[1]))
+            return false;
+        for (int out = 0; out < 2; ++out) {
+            const int in = 1 - out;
+            if (!outside(a[out]))
+                continue;
+            b[out] = low ? b[out] + (b[in] - b[out]) / (a[in] - a[out]) * (bound - a[out])
+                         : b[out] - (b[out] - b[in]) / (a[out] - a[in]) * (a[out] - bound);
+            a[out] = bound;
+            break;
+        }
+        return true;
+    }
+    void add(int x, int y, int w, uint32_t colour) {
+        uint32_t contribution = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            contribution |= uint32_t(w * int(colour >> shift & 0xFF) / 256) << shift;
+        uint32_t& pixel = frame.at(size_t(y) * Width + size_t(x));
+        pixel = Add_Saturate(pixel, contribution);
+    }
+    void draw(Segment s, uint32_t colour) {
+        float x[2] = {s.x0, s.x1}, y[2] = {s.y0, s.y1};
+        if (!clip(x, y, 2, true) || !clip(x, y, Width - 2, false) || !clip(y, x, 2, true) ||
+            !clip(y, x, Height - 2, false))
+            return;
+        s = {x[0], y[0], x[1], y[1]};
+        const bool along_x = std::fabs(s.x1 - s.x0) > std::fabs(s.y1 - s.y0);
+        // a is the major axis, b the minor one.
+        float a0 = along_x ? s.x0 : s.y0, b0 = along_x ? s.y0 : s.x0;
+        float a1 = along_x ? s.x1 : s.y1, b1 = along_x ? s.y1 : s.x1;
+        if (a0 > a1) {
+            std::swap(a0, a1);
+            std::swap(b0, b1);
+        }
+        const int ia0 = int(a0), n = int(a1) - ia0;
+        if (n == 0)
+            return;
+        const float slope = (b1 - b0) / float(n);
+        const float start = b0 + slope * float(ia0 - a0);
+        int64_t b = int64_t(std::trunc(double(start) * 65536));
+        const int64_t step = int64_t(std::trunc(double(slope) * 65536));
+        for (int a = ia0; a < ia0 + n; ++a, b += step) {
+            const int f = int(b % 65536 + 65536) % 65536 / 256;
+            const int minor = int(std::floor(double(b) / 65536));
+            add(along_x ? a : minor, along_x ? minor : a, 255 - f, colour);
+            add(along_x ? a : minor + 1, along_x ? minor + 1 : a, f, colour);
+        }
+    }
+};
 
 constexpr float Nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float Inf = std::numeric_limits<float>::infinity();
@@ -131,6 +192,17 @@ TEST(Draw_Line, StepsAlongTheMajorAxisWithWeightedPairs) {
          {{5, 40, Weighted_White(255 - 85)}, {5, 41, Weighted_White(85)},
           {6, 40, Weighted_White(255 - 170)}, {6, 41, Weighted_White(170)},
           {7, 40, Weighted_White(255 - 255)}, {7, 41, Weighted_White(255)}}},
+        // 255.75 / 65536 below row 21's level: the fixed-point start is
+        // truncated to 255, which leaves the fraction's top byte 0.
+        {"start truncated", {10, 20 + 255.75f / 65536, 13, 20 + 255.75f / 65536},
+         {{10, 20, Weighted_White(255)}, {10, 21, Weighted_White(0)},
+          {11, 20, Weighted_White(255)}, {11, 21, Weighted_White(0)},
+          {12, 20, Weighted_White(255)}, {12, 21, Weighted_White(0)}}},
+        // Falling half a fixed-point unit per column: the step truncates to 0.
+        {"step truncated toward zero", {10, 20, 13, 20 - 1.5f / 65536},
+         {{10, 20, Weighted_White(255)}, {10, 21, Weighted_White(0)},
+          {11, 20, Weighted_White(255)}, {11, 21, Weighted_White(0)},
+          {12, 20, Weighted_White(255)}, {12, 21, Weighted_White(0)}}},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -140,6 +212,26 @@ TEST(Draw_Line, StepsAlongTheMajorAxisWithWeightedPairs) {
             return a.y != b.y ? a.y < b.y : a.x < b.x;
         });
         EXPECT_EQ(f.changed(), expected) << c.name;
+    }
+}
+
+// Random segments, some far outside the screen, drawn over each other.
+TEST(Draw_Line, RandomSegmentsMatchAPlainReference) {
+    std::mt19937 random(62);
+    auto any = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    Fixture f;
+    Reference reference{std::vector<uint32_t>(f.screen.pixels(), f.screen.pixels() + Width * Height)};
+    for (int n = 0; n < 400; ++n) {
+        const float reach = n % 4 == 0 ? 900.0f : 40.0f;
+        const float x0 = any(-60, 700), y0 = any(-60, 540);
+        const Segment s{x0, y0, x0 + any(-reach, reach), y0 + any(-reach, reach)};
+        const uint32_t colour = uint32_t(random());
+        f.draw(s, colour);
+        reference.draw(s, colour);
+        for (int k = 0; k < Width * Height; ++k)
+            ASSERT_EQ(f.screen.pixels()[k], reference.frame[k])
+                << "segment " << n << " (" << s.x0 << "," << s.y0 << " " << s.x1 << "," << s.y1 << ") at "
+                << k % Width << "," << k / Width;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -64,6 +65,60 @@ void Set_Vertices(Grid& grid, const std::function<Grid_Vertex(int i, int j)>& ve
 }
 
 uint8_t Shade(int level, uint8_t x) { return s_shade_table->m_data[level * 256 + x]; }
+
+// The fill restated in whole numbers: floor divisions where the renderer
+// shifts, positive residues where it masks, 32-bit wrapping made explicit.
+int64_t Floor_Div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t Residue(int64_t a, int64_t m) { return ((a % m) + m) % m; }
+int64_t Wrap32(int64_t a) { return Residue(a + (int64_t(1) << 31), int64_t(1) << 32) - (int64_t(1) << 31); }
+int64_t Low24(int64_t a) { return Residue(a + (1 << 23), 1 << 24) - (1 << 23); }
+int64_t Texel_Step(int64_t from, int64_t to) { return Floor_Div(Low24(to - from), 16); }
+int64_t Light_Step(int64_t from, int64_t to) { return Floor_Div(Wrap32(to - from), 16); }
+
+struct Point {
+    int64_t u, v, light;
+};
+
+Point Step(const Point& from, const Point& to) {
+    return {Texel_Step(from.u, to.u), Texel_Step(from.v, to.v), Light_Step(from.light, to.light)};
+}
+
+void Advance(Point& p, const Point& step) {
+    p = {Wrap32(p.u + step.u), Wrap32(p.v + step.v), Wrap32(p.light + step.light)};
+}
+
+std::vector<uint32_t> Reference_Render(std::vector<uint32_t> frame, Test_Texture& texture, int columns, int rows,
+                                       const Grid_Vertex* vertices) {
+    const int tw = texture.width(), th = texture.height();
+    const int top = (Height + 16 - 16 * rows) / 2;
+    auto at = [&](int i, int j) {
+        const Grid_Vertex& g = vertices[i * columns + j];
+        return Point{g.u, g.v, g.light};
+    };
+    for (int i = 0; i + 1 < rows; ++i)
+        for (int j = 0; j + 1 < columns; ++j) {
+            Point left = at(i, j), right = at(i, j + 1);
+            const Point left_step = Step(left, at(i + 1, j)), right_step = Step(right, at(i + 1, j + 1));
+            for (int y = 0; y < 16; ++y) {
+                Point p = left;
+                const Point step = Step(left, right);
+                for (int x = 0; x < 16; ++x) {
+                    const int64_t column = Residue(Floor_Div(p.u, 65536) + th / 2, tw);
+                    const int64_t row = Residue(Floor_Div(p.v, 65536) + tw / 2, th);
+                    const int level = int(Residue(Floor_Div(p.light, 65536), 512));
+                    uint32_t texel;
+                    std::memcpy(&texel, texture.pixels() + 4 * (row * tw + column), 4);
+                    frame[(top + 16 * i + y) * Width + 16 * j + x] =
+                        0xFF000000u | uint32_t(Shade(level, uint8_t(texel >> 16))) << 16 |
+                        uint32_t(Shade(level, uint8_t(texel >> 8))) << 8 | Shade(level, uint8_t(texel));
+                    Advance(p, step);
+                }
+                Advance(left, left_step);
+                Advance(right, right_step);
+            }
+        }
+    return frame;
+}
 
 }
 
@@ -197,6 +252,35 @@ TEST(Grid, SpanStepsFollowTheEdgesRowByRow) {
             const int column = (k * m / 4 + 128) & 255;
             ASSERT_EQ(f.pixel(k, Top + m), 0xFFA00000u | 128 << 8 | uint32_t(column)) << k << "," << m;
         }
+}
+
+// Random meshes of random sizes over random textures: vertex values of any
+// sign and size, so that every shift meets negative numbers.
+TEST(Grid, RandomMeshesMatchAPlainReference) {
+    std::mt19937 random(13);
+    auto any = [&](int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high)(random); };
+    for (int n = 0; n < 24; ++n) {
+        Fixture f;
+        Test_Texture texture(1 << any(0, 8), 1 << any(0, 8));
+        for (int row = 0; row < texture.height(); ++row)
+            for (int column = 0; column < texture.width(); ++column)
+                texture.set(column, row, uint32_t(any(0, 0xFFFFFFFF)));
+        const int columns = n == 0 ? 41 : int(any(2, 9)), rows = n == 0 ? 24 : int(any(2, 7));
+        // Full 32-bit values, or values near zero of either sign.
+        const int64_t range = n % 2 ? int64_t(1) << 31 : int64_t(1) << 22;
+        Holder<Grid> grid = Create_Grid(&f.screen, &texture, columns, rows);
+        Set_Vertices(*grid.get(), [&](int, int) {
+            return Grid_Vertex{int32_t(any(-range, range - 1)), int32_t(any(-range, range - 1)),
+                               int32_t(any(-range, range - 1))};
+        });
+        const std::vector<uint32_t> before(f.screen.pixels(), f.screen.pixels() + Width * Height);
+        const std::vector<uint32_t> expected =
+            Reference_Render(before, texture, columns, rows, grid->vertices());
+        grid->render();
+        for (int k = 0; k < Width * Height; ++k)
+            ASSERT_EQ(f.screen.pixels()[k], expected[k])
+                << "mesh " << n << " (" << columns << "x" << rows << ") at " << k % Width << "," << k / Width;
+    }
 }
 
 TEST(Grid, WidthsThatAreNotPowersOfTwoUpTo1024AreReported) {

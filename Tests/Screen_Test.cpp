@@ -99,3 +99,19 @@ TEST(Screen, AFailedLockCopiesAndFlipsNothing) {
     EXPECT_EQ(Surface_Word32(display, 0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(display.flips, 1);
 }
+
+// A refused flip still had the frame copied; present() hands on what the flip
+// said.
+TEST(Screen, PresentReturnsTheFlipsResult) {
+    Test_Platform platform;
+    platform.backend.display_config.fail_flips = true;
+    DDraw_Screen screen(nullptr, nullptr, 640, 480, 32);
+    screen.pixels()[7] = 0xFF102030;
+    EXPECT_EQ(screen.present(), 1);
+    const Platform::Virtual_Display& display = *platform.backend.display();
+    EXPECT_EQ(Surface_Word32(display, 7, 0), 0xFF102030u);
+    EXPECT_EQ(display.flips, 0);
+    platform.backend.display_config.fail_flips = false;
+    EXPECT_EQ(screen.present(), 0);
+    EXPECT_EQ(display.flips, 1);
+}

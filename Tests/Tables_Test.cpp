@@ -44,6 +44,16 @@ TEST(Tables, ShadeAndMulEntries) {
     EXPECT_EQ(s_mul_table->rows(), 256);
 }
 
+// Every entry, from the two formulas: products truncated, never rounded.
+TEST(Tables, EveryEntryFollowsItsFormula) {
+    for (int i = 0; i < 256; ++i)
+        for (int j = 0; j < 256; ++j) {
+            ASSERT_EQ(Mul(i, j), i * j / 256) << i << "," << j;
+            ASSERT_EQ(Shade(i, j), i * j / 256) << i << "," << j;
+            ASSERT_EQ(Shade(256 + i, j), j + i * (255 - j) / 256) << 256 + i << "," << j;
+        }
+}
+
 TEST(Add_Saturate, MatchesThePerChannelRule) {
     const uint32_t cases[][2] = {
         {0x00000000, 0x00000000}, {0x00FFFFFF, 0x00FFFFFF}, {0x00010101, 0x00010101},

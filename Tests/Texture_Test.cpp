@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -253,6 +254,40 @@ TEST(Load_Jpeg, Cases) {
         } else {
             EXPECT_NE(failure.find(c.failure), std::string::npos) << failure;
         }
+    }
+}
+
+// Only the first byte decides: libjpeg's complaint about the file's start
+// shows which bytes it was given, descrambled or not.
+TEST(Load_Jpeg, TheFirstByteAloneDecidesWhetherToDescramble) {
+    const Bytes plain = Jpeg_Bytes(Noisy(16, 16));
+    ASSERT_EQ(plain[0], 0xFF);
+    ASSERT_EQ(plain[1], 0xD8);
+    const uint8_t key0 = Scramble_Key_Start, key1 = uint8_t(Scramble_Key_Start + Scramble_Key_Step);
+    const struct {
+        const char* name;
+        uint8_t first, second;
+        const char* complaint;
+    } cases[] = {
+        // Read unchanged, though the second byte is not a marker's D8.
+        {"first byte FF", 0xFF, uint8_t(0xD8 ^ key1), "starts with 0xff 0x%02x"},
+        // Descrambled, though the second byte is D8.
+        {"second byte D8", uint8_t(0xFF ^ key0 ^ 0x11), 0xD8, "starts with 0xee 0x%02x"},
+    };
+    Temp_Dir dir;
+    for (const auto& c : cases) {
+        Bytes file = Scrambled(plain);
+        file[0] = c.first;
+        file[1] = c.second;
+        const std::string name = (dir.path / "picture.jpg").string();
+        Write_File(name, file);
+        char complaint[64];
+        std::snprintf(complaint, sizeof complaint, c.complaint, c.first == 0xFF ? c.second : c.second ^ key1);
+        Holder<Texture> texture;
+        testing::internal::CaptureStderr();
+        const std::string failure = Failure_Of(Load_Jpeg, name, &texture);
+        testing::internal::GetCapturedStderr();
+        EXPECT_NE(failure.find(complaint), std::string::npos) << c.name << ": " << failure;
     }
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: in Release, then again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then fuzzes the picture loaders.
+# and UndefinedBehaviorSanitizer, then fuzzes the loaders, the scenes that use
+# their pictures and the capture's command line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 Tools/deps.sh test
@@ -21,6 +22,21 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZIZO_TESTS=ON -DZIZO_BE
 cmake --build build/release -j "$jobs"
 run_ctest --test-dir build/release
 
+# The show in a browser, where emscripten and Chromium are installed (deps.sh
+# test installs them): built by web.sh, run in headless Chromium, its frames
+# at a row of each scene compared with the native capture's.
+if command -v emcc > /dev/null && [ -x /usr/bin/chromium-headless-shell ]; then
+  Tools/web.sh
+  log=$(mktemp)
+  if ! NODE_PATH=build/web-deps/node_modules nice -n 10 node Tests/Web/web_test.mjs build/web \
+      build/release/zizo-capture build/web-deps/data 2>&1 | tee "$log"; then
+    echo "tests: $passed passed, 1 failed"
+    exit 1
+  fi
+  passed=$((passed + $(sed -n 's/^web test: \([0-9]*\) passed.*/\1/p' "$log")))
+  rm -f "$log"
+fi
+
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIZO_SANITIZE=ON -DZIZO_TESTS=ON -DZIZO_BENCH=OFF \
   > /dev/null
 cmake --build build/sanitize -j "$jobs"
@@ -28,23 +44,14 @@ cmake --build build/sanitize -j "$jobs"
 # writes checked, not only the short runs'.
 ASAN_OPTIONS=detect_leaks=1 run_ctest --test-dir build/sanitize
 
-# Each picture loader fuzzed for a minute, from small seed pictures; a crash,
-# leak or out-of-bounds access fails the run (the input is kept in build/fuzz).
-cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DZIZO_FUZZ=ON -DZIZO_TESTS=OFF -DZIZO_BENCH=OFF > /dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_tga fuzz_jpeg zizo-fuzz-seeds
-build/fuzz/zizo-fuzz-seeds build/fuzz/seeds
-for loader in tga jpeg; do
-  mkdir -p "build/fuzz/corpus/$loader"
-  if ! build/fuzz/fuzz_$loader -max_total_time=60 -close_fd_mask=2 -artifact_prefix=build/fuzz/ \
-      "build/fuzz/corpus/$loader" "build/fuzz/seeds/$loader" > "build/fuzz/$loader.log" 2>&1; then
-    tail -n 60 "build/fuzz/$loader.log"
-    echo "fuzz_$loader found a fault; its input is in build/fuzz/"
-    echo "tests: $passed passed, 1 failed"
-    exit 1
-  fi
-  echo "fuzz_$loader: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "build/fuzz/$loader.log"), no fault"
-  passed=$((passed + 1))
-done
+# Every fuzz target for 40 seconds, all at once, from the corpus kept in
+# build/fuzz; a crash, leak or out-of-bounds access fails the run (the input
+# is kept in build/fuzz/findings).
+if ! Tools/fuzz.sh 40; then
+  echo "a fuzz target found a fault"
+  echo "tests: $passed passed, 1 failed"
+  exit 1
+fi
+passed=$((passed + 1))
 
 echo "tests: $passed passed, 0 failed"

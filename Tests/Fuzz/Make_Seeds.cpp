@@ -1,9 +1,11 @@
-// Writes small pictures of every kind the loaders read into DIR/tga and
-// DIR/jpeg, the starting corpus of the fuzz targets.
+// Writes the starting corpus of every fuzz target into DIR/<target>: small
+// pictures of every kind the loaders read, pictures of the sizes the scene
+// targets' screens take, and command lines of the capture.
 
-#include "Test_Pictures.h"
+#include "Fuzz_Pictures.h"
 
 #include <cstdio>
+#include <string_view>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -36,5 +38,38 @@ int main(int argc, char** argv) {
     Write_File(dir / "jpeg" / "scrambled", Scrambled(rgb));
     Write_File(dir / "jpeg" / "grey", Jpeg_Bytes({.width = 9, .height = 7, .colour_space = JCS_GRAYSCALE, .pixel = grey}));
     Write_File(dir / "jpeg" / "marker", Jpeg_Bytes({.width = 8, .height = 8, .pixel = colour, .marker_bytes = 40}));
+
+    // The drum target's screen is 64x80 (pictures from row 60), the text
+    // target's 64x48.
+    Write_File(dir / "drum" / "fits", Grey_Tga(64, 20, 50));
+    Write_File(dir / "drum" / "tall", Grey_Tga(64, 30, 50));
+    Write_File(dir / "drum" / "colour", Tga_Bytes({.width = 64, .height = 2, .pixel_depth = 24}, 0, Bytes(384, 7)));
+    Write_File(dir / "text" / "fits", Grey_Tga(64, 48, 50));
+    Write_File(dir / "text" / "short", Grey_Tga(64, 47, 50));
+    Write_File(dir / "text" / "rle", Tga_Bytes({.image_type = 11, .width = 64, .height = 48, .pixel_depth = 8}, 0,
+                                                 {0xFF, 1, 0x81, 2, 3}));
+    Write_File(dir / "grid" / "square", Flat_Jpeg(16, 16));
+    Write_File(dir / "grid" / "wide", Flat_Jpeg(32, 8));
+    Write_File(dir / "grid" / "odd", Flat_Jpeg(24, 16));
+    Write_File(dir / "grid" / "scrambled", Scrambled(Flat_Jpeg(8, 8)));
+    Write_File(dir / "closing" / "narrow", Flat_Jpeg(32, 24));
+    Write_File(dir / "closing" / "grey", Jpeg_Bytes({.width = 9, .height = 7, .colour_space = JCS_GRAYSCALE, .pixel = grey}));
+    Write_File(dir / "closing" / "scrambled", Scrambled(Flat_Jpeg(16, 16)));
+
+    using namespace std::string_view_literals;
+    // Arguments are separated by zero bytes.
+    const std::string_view command_lines[] = {
+        "--null"sv,
+        "--frames\0" "100\0--null"sv,
+        "--y4m\0a.y4m\0--wav\0a.wav\0--fps\0" "30\0--scale\0" "1"sv,
+        "--still\0" "12.5\0--still-at\0" "22:0\0--still-dir\0d"sv,
+        "show.mp4\0--sheet\0s.png\0--data\0d"sv,
+        "--help"sv,
+        "--still-at\0" "5:64\0--frames\0-1"sv,
+        "--still\0nan\0--fps\0" "99999999999999999999"sv,
+    };
+    int n = 0;
+    for (std::string_view line : command_lines)
+        Write_File(dir / "options" / std::to_string(n++), Bytes(line.begin(), line.end()));
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "Load_Bytes.h"
+#include "Size_Limit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Load_Bytes(Load_Tga, data, size);
+    if (Tga_Worth_Loading(data, size))
+        Load_Bytes(Load_Tga, data, size);
     return 0;
 }

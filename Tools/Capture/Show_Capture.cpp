@@ -5,6 +5,7 @@
 #include "Music.h"
 #include "Virtual_Backend.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -60,6 +61,15 @@ int Capture_Show(const Capture_Settings& settings, const std::function<void(cons
         // anything more is drawn.
         if (settings.frame_limit != 0 && backend.frames() == settings.frame_limit)
             backend.post_quit_message(0);
+    };
+    // The show waits for order 36; a module that ends before it would keep
+    // the capture going for ever, drawing the last scene to silence.
+    backend.virtual_sound().on_module_end = [&](int order, int row) {
+        std::fprintf(stderr,
+                     "zizo-capture: the module ended at order %d, row %d, before order 36: the capture "
+                     "ends there\n",
+                     order, row);
+        backend.post_quit_message(0);
     };
     Backend_In_Use in_use(&backend);
     return WinMain(nullptr, nullptr, "", 1);

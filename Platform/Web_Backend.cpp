@@ -1,0 +1,108 @@
+#include "Web_Backend.h"
+
+#include "Web_Display.h"
+
+#include <emscripten.h>
+
+namespace Platform {
+
+namespace {
+
+EM_JS(int, Web_Exact_Mode, (), { return Module.page.exact ? 1 : 0; });
+// Milliseconds since the page opened, wrapping at 2^32 like the other clocks.
+EM_JS(double, Web_Now, (), { return Module.page.now(); });
+// The next key event as (down << 16) | virtual key code, or 0 when none waits.
+EM_JS(int, Web_Take_Key, (), { return Module.page.take_key(); });
+EM_JS(void, Web_Show_Cursor, (int show), { Module.page.show_cursor(show != 0); });
+
+constexpr int Frames_Per_Second = 60;
+
+}
+
+Web_Backend::Web_Backend() : m_exact(Web_Exact_Mode() != 0), m_sound(m_exact) {}
+
+Window Web_Backend::create_window(const char*, const char*, int, int, Window_Proc proc) {
+    m_proc = proc;
+    return &m_window_token;
+}
+
+void Web_Backend::show_window(Window) {}
+
+bool Web_Backend::peek_message(Message* message) {
+    pump_keys();
+    if (m_messages.empty())
+        return false;
+    *message = m_messages.front();
+    return true;
+}
+
+int Web_Backend::get_message(Message* message) {
+    pump_keys();
+    // The page delivers events only while the program is waiting.
+    while (m_messages.empty()) {
+        emscripten_sleep(10);
+        pump_keys();
+    }
+    *message = m_messages.front();
+    m_messages.pop_front();
+    return message->message == Msg_Quit ? 0 : 1;
+}
+
+void Web_Backend::translate_message(const Message*) {}
+
+intptr_t Web_Backend::dispatch_message(const Message* message) {
+    if (!m_proc)
+        return 0;
+    return m_proc(message->window, message->message, message->wparam, message->lparam);
+}
+
+// Full screen is the page's: the browser grants it only inside the handler
+// of the key press or click that asked for it.
+intptr_t Web_Backend::default_window_proc(Window, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+int16_t Web_Backend::async_key_state(int key) {
+    pump_keys();
+    if (key != Key_Escape)
+        return 0;
+    int state = (m_escape_down ? 0x8000 : 0) | (m_escape_pressed ? 1 : 0);
+    m_escape_pressed = false;
+    return int16_t(state);
+}
+
+void Web_Backend::post_quit_message(int code) { post(Msg_Quit, uintptr_t(code)); }
+
+void Web_Backend::show_cursor(bool show) { Web_Show_Cursor(show ? 1 : 0); }
+
+uint32_t Web_Backend::milliseconds() {
+    if (m_exact)
+        return uint32_t(m_frames * 1000 / Frames_Per_Second);
+    return uint32_t(uint64_t(Web_Now()));
+}
+
+std::unique_ptr<Display> Web_Backend::create_display() { return std::make_unique<Web_Display>(*this); }
+
+Sound& Web_Backend::sound() { return m_sound; }
+
+void Web_Backend::frame_presented() {
+    ++m_frames;
+    m_sound.frame_presented(Frames_Per_Second);
+}
+
+void Web_Backend::pump_keys() {
+    while (int event = Web_Take_Key()) {
+        bool down = (event >> 16) != 0;
+        uintptr_t key = uintptr_t(event & 0xFFFF);
+        if (key == uintptr_t(Key_Escape)) {
+            if (down && !m_escape_down)
+                m_escape_pressed = true;
+            m_escape_down = down;
+        }
+        post(down ? Msg_Key_Down : Msg_Key_Up, key);
+    }
+}
+
+void Web_Backend::post(uint32_t message, uintptr_t wparam) {
+    m_messages.push_back(Message{&m_window_token, message, wparam, 0});
+}
+
+}

@@ -1,0 +1,74 @@
+#include "Web_Display.h"
+
+#include "Web_Backend.h"
+
+#include <emscripten.h>
+
+namespace Platform {
+
+namespace {
+
+// `position` is the music position the frame was drawn at, for the page's
+// exact mode.
+EM_JS(void, Web_Show_Frame, (const uint32_t* rgba, int width, int height, uint32_t position),
+      { Module.page.show_frame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, position); });
+EM_ASYNC_JS(void, Web_Wait_Frame, (), { await Module.page.wait_frame(); });
+
+}
+
+Web_Display::Web_Display(Web_Backend& owner) : m_owner(owner) {}
+
+int Web_Display::set_cooperative_level(Window) { return 0; }
+
+int Web_Display::set_display_mode(int width, int height, int bits) {
+    if (bits != 32 || width <= 0 || height <= 0)
+        return 1;
+    m_width = width;
+    m_height = height;
+    return 0;
+}
+
+int Web_Display::create_primary_surface(int) {
+    if (m_width == 0)
+        return 1;
+    m_back.assign(size_t(m_width) * m_height, 0);
+    m_shown.assign(m_back.size(), 0);
+    return 0;
+}
+
+int Web_Display::find_back_buffer() { return m_back.empty() ? 1 : 0; }
+
+int Web_Display::surface_bits() { return m_back.empty() ? 0 : 32; }
+
+int Web_Display::lock_back_buffer(void** pixels, int* pitch) {
+    if (m_back.empty() || m_locked)
+        return 1;
+    m_locked = true;
+    *pixels = m_back.data();
+    *pitch = m_width * 4;
+    return 0;
+}
+
+int Web_Display::unlock_back_buffer() {
+    if (!m_locked)
+        return 1;
+    m_locked = false;
+    return 0;
+}
+
+int Web_Display::flip() {
+    if (m_back.empty() || m_locked)
+        return 1;
+    // Canvas pixels are the bytes R, G, B, A; the frame's top byte is not
+    // meant as opacity, so every pixel is made opaque.
+    for (size_t i = 0; i < m_back.size(); ++i) {
+        uint32_t p = m_back[i];
+        m_shown[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    }
+    Web_Show_Frame(m_shown.data(), m_width, m_height, m_owner.sound().position(1));
+    Web_Wait_Frame();
+    m_owner.frame_presented();
+    return 0;
+}
+
+}

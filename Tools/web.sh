@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds the show for web browsers into build/web/: index.html, the program
+# (zizo.js, zizo.wasm), its data (zizo.data) and the sound worklet with
+# libopenmpt in WebAssembly (from npm's chiptune3). The same Code/ and Lib/
+# as the native program, with the web backend of Platform/, compiled by
+# Debian's emscripten; libjpeg is libjpeg-turbo from Debian's sources,
+# compiled by emscripten too. Serve build/web/ with any static web server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+Tools/deps.sh web
+
+# Debian's emscripten runs its JavaScript tools with Debian's node modules.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+jobs=$(nproc)
+out=build/web
+deps=build/web-deps
+mkdir -p "$out" "$deps"
+
+# The data, made by the native generator.
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build build/release -j "$jobs" --target zizo-data
+rm -rf "$deps/data"
+build/release/zizo-data "$deps/data" > /dev/null
+
+# npm packages, as the lock file pins them.
+cp Tools/Web/package.json Tools/Web/package-lock.json "$deps/"
+if ! cmp -s Tools/Web/package-lock.json "$deps/node_modules/.package-lock.json" 2> /dev/null; then
+  (cd "$deps" && npm ci --no-audit --no-fund --ignore-scripts > /dev/null)
+fi
+
+# libjpeg-turbo, without its x86 vector code. Its size check misreads
+# emscripten's size_t, which is 4 bytes.
+jpeg_source=$(find "$deps/jpeg" -maxdepth 1 -type d -name 'libjpeg-turbo-*' 2> /dev/null | head -n 1)
+if [ -z "$jpeg_source" ]; then
+  mkdir -p "$deps/jpeg"
+  (cd "$deps/jpeg" && apt-get source --download-only libjpeg-turbo > /dev/null 2>&1 &&
+    tar xzf libjpeg-turbo_*.orig.tar.gz)
+  jpeg_source=$(find "$deps/jpeg" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n 1)
+fi
+if [ ! -f "$deps/jpeg/build/libjpeg.a" ]; then
+  emcmake cmake -S "$jpeg_source" -B "$deps/jpeg/build" -DCMAKE_BUILD_TYPE=Release -DWITH_SIMD=0 \
+    -DENABLE_SHARED=0 -DWITH_TURBOJPEG=0 -DSIZE_T=4 -DHAVE_SIZE_T=TRUE > /dev/null
+  cmake --build "$deps/jpeg/build" -j "$jobs" --target jpeg-static > /dev/null
+fi
+
+# The program. Asyncify lets each flip yield to the browser until the next
+# animation frame, so the demo's own frame loop runs unchanged.
+# The demo deletes its callbacks through a base with no virtual destructor,
+# as it was written; clang says so, gcc does not.
+flags=(-O2 -std=c++20 -Wall -Wextra -Werror -Wno-delete-abstract-non-virtual-dtor -fexceptions -ICode -ILib -IPlatform
+       -I"$jpeg_source" -I"$deps/jpeg/build")
+sources=()
+for source in Code/*.cpp Lib/*.cpp Platform/Platform.cpp Platform/Web_*.cpp; do
+  [ "$source" = Code/Main.cpp ] || sources+=("$source")
+done
+rm -rf "$deps/objects"
+mkdir -p "$deps/objects"
+printf '%s\n' "${sources[@]}" | xargs -P "$jobs" -I{} bash -c \
+  'em++ "${@:2}" -c "$1" -o "'"$deps"'/objects/$(echo "$1" | tr / _).o"' _ {} "${flags[@]}"
+objects=("$deps"/objects/*.o)
+em++ "${flags[@]}" "${objects[@]}" "$deps/jpeg/build/libjpeg.a" -o "$out/zizo.js" \
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 -sEXPORT_NAME=Zizo_Show -sENVIRONMENT=web \
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB --preload-file "$deps/data@/"
+
+# The page and the sound.
+cp Tools/Web/index.html Tools/Web/page.js Tools/Web/sound.worklet.js "$out/"
+cp "$deps/node_modules/chiptune3/libopenmpt.worklet.js" "$out/"
+cp "$deps/node_modules/chiptune3/LICENSE" "$out/libopenmpt.worklet.LICENSE"
+echo "built $out/: serve it and open index.html"
