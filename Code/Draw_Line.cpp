@@ -1,6 +1,7 @@
 #include "Draw_Line.h"
 
 #include "Colour.h"
+#include "Line_Run.h"
 #include "Lookup_Table.h"
 
 #include <cmath>
@@ -49,10 +50,10 @@ void Add_Weighted(uint32_t& pixel, uint32_t colour, const uint8_t* weights, int 
 
 // Steps along the major axis a, one pixel pair per whole a from trunc(a0) up
 // to but excluding trunc(a1); the pair straddles the line across the minor
-// axis b. near(a, b) gives the first pixel of a pair, far is the offset of
-// the second.
-template <class Pixel_At>
-void Step_Along(float a0, float b0, float a1, float b1, Pixel_At near, int far, uint32_t colour) {
+// axis b, major and minor being the strides of a and b in the frame buffer.
+template <void Add(const Line_Run&)>
+void Step_Along(float a0, float b0, float a1, float b1, uint32_t* pixels, ptrdiff_t major, ptrdiff_t minor,
+                uint32_t colour) {
     if (a0 > a1) {
         std::swap(a0, a1);
         std::swap(b0, b1);
@@ -63,23 +64,22 @@ void Step_Along(float a0, float b0, float a1, float b1, Pixel_At near, int far, 
         return;
     const float slope = (b1 - b0) / float(n);
     const float b_start = b0 + slope * (float(start) - a0);
-    int32_t b = int32_t(b_start * 65536.0f);
-    const int32_t step = int32_t(slope * 65536.0f);
-    const uint8_t* weights = s_mul_table->m_data;
-    for (int a = start; a < start + n; ++a, b += step) {
-        const int f = (b >> 8) & 0xFF;
-        uint32_t* pixel = near(a, b >> 16);
-        Add_Weighted(pixel[0], colour, weights, 255 - f);
-        Add_Weighted(pixel[far], colour, weights, f);
-    }
+    Add({pixels, start, n, int32_t(b_start * 65536.0f), int32_t(slope * 65536.0f), major, minor, colour});
 }
 
+struct Clip_Bounds {
+    float x_max, y_max;
+};
+
+// Taken from the first screen and kept: the program has only one.
+const Clip_Bounds& Bounds_Of_First(Screen* screen) {
+    static const Clip_Bounds bounds{float(screen->width() - 2), float(screen->height() - 2)};
+    return bounds;
 }
 
-void Draw_Line(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour) {
-    // Taken from the first screen and kept: the program has only one.
-    static const float x_max = float(screen->width() - 2);
-    static const float y_max = float(screen->height() - 2);
+template <void Add(const Line_Run&)>
+void Clip_And_Draw(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour) {
+    const auto [x_max, y_max] = Bounds_Of_First(screen);
 
     if (!Clip_Low(x0, y0, x1, y1) || !Clip_High(x0, y0, x1, y1, x_max) || !Clip_Low(y0, x0, y1, x1) ||
         !Clip_High(y0, x0, y1, x1, y_max))
@@ -90,11 +90,30 @@ void Draw_Line(Screen* screen, float x0, float y0, float x1, float y1, uint32_t 
         return;
 
     uint32_t* const pixels = screen->pixels();
-    const int width = screen->width();
+    const ptrdiff_t width = screen->width();
     if (std::fabs(x1 - x0) > std::fabs(y1 - y0))
-        Step_Along(
-            x0, y0, x1, y1, [&](int x, int row) { return pixels + row * width + x; }, width, colour);
+        Step_Along<Add>(x0, y0, x1, y1, pixels, 1, width, colour);
     else
-        Step_Along(
-            y0, x0, y1, x1, [&](int y, int column) { return pixels + y * width + column; }, 1, colour);
+        Step_Along<Add>(y0, x0, y1, x1, pixels, width, 1, colour);
+}
+
+}
+
+void Add_Line_Run_Reference(const Line_Run& run) {
+    const uint8_t* weights = s_mul_table->m_data;
+    int32_t b = run.position;
+    for (int a = run.start; a < run.start + run.count; ++a, b += run.step) {
+        const int f = (b >> 8) & 0xFF;
+        uint32_t* pixel = run.pixels + a * run.major + (b >> 16) * run.minor;
+        Add_Weighted(pixel[0], run.colour, weights, 255 - f);
+        Add_Weighted(pixel[run.minor], run.colour, weights, f);
+    }
+}
+
+void Draw_Line_Reference(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour) {
+    Clip_And_Draw<Add_Line_Run_Reference>(screen, x0, y0, x1, y1, colour);
+}
+
+void Draw_Line(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour) {
+    Clip_And_Draw<Add_Line_Run>(screen, x0, y0, x1, y1, colour);
 }

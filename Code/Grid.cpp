@@ -1,38 +1,13 @@
 #include "Grid.h"
+#include "Grid_Cells.h"
 
+#include "Bands.h"
 #include "Lookup_Table.h"
 #include "Throw_Assertion.h"
 
 namespace {
 
 constexpr const char* Source_File = "Grid";
-constexpr int Cell_Size = 16;
-
-// The running values of an edge or a span. They wrap on overflow, as 32-bit
-// registers do, so they are kept unsigned and read back as signed.
-struct Sample {
-    uint32_t u, v, light;
-};
-
-// Per-pixel step of a texel coordinate: only the low 24 bits of the
-// difference count, read as a signed number, then divided by 16.
-uint32_t Texel_Step(uint32_t from, uint32_t to) { return uint32_t(int32_t((to - from) << 8) >> 12); }
-
-uint32_t Light_Step(uint32_t from, uint32_t to) { return uint32_t(int32_t(to - from) >> 4); }
-
-Sample Start(const Grid_Vertex& vertex) {
-    return {uint32_t(vertex.u), uint32_t(vertex.v), uint32_t(vertex.light)};
-}
-
-Sample Step(const Sample& from, const Sample& to) {
-    return {Texel_Step(from.u, to.u), Texel_Step(from.v, to.v), Light_Step(from.light, to.light)};
-}
-
-void Advance(Sample& sample, const Sample& step) {
-    sample.u += step.u;
-    sample.v += step.v;
-    sample.light += step.light;
-}
 
 }
 
@@ -68,42 +43,41 @@ void Bilinear_Grid::set_texture(Texture* texture) {
     m_width_mask = width - 1;
 }
 
-void Bilinear_Grid::render() {
-    uint32_t* const pixels = m_screen->pixels();
-    const unsigned width = unsigned(m_screen->width());
-    const unsigned top = (unsigned(m_screen->height()) + Cell_Size - Cell_Size * unsigned(m_rows)) >> 1;
-    const uint8_t* const texels = m_texture->pixels();
-    const uint8_t* const shade = s_shade_table->m_data;
-
-    for (int i = 0; i + 1 < m_rows; ++i) {
-        for (int j = 0; j + 1 < m_columns; ++j) {
-            const Grid_Vertex* upper = &m_vertices[i * m_columns + j];
-            const Grid_Vertex* lower = upper + m_columns;
-            Sample left = Start(upper[0]);
-            Sample right = Start(upper[1]);
-            const Sample left_step = Step(left, Start(lower[0]));
-            const Sample right_step = Step(right, Start(lower[1]));
-            uint32_t* line = pixels + (top + Cell_Size * unsigned(i)) * width + Cell_Size * unsigned(j);
-
-            for (int y = 0; y < Cell_Size; ++y, line += width) {
-                Sample span = left;
-                const Sample span_step = Step(left, right);
-                for (int x = 0; x < Cell_Size; ++x) {
-                    // The column is centred with half the height and the row
-                    // with half the width; on square textures they agree.
-                    const int column = ((int32_t(span.u) >> 16) + m_half_height) & m_width_mask;
-                    const int row = ((int32_t(span.v) >> 16) + m_half_width) & m_height_mask;
-                    const uint8_t* texel = texels + 4 * (column + (row << m_width_shift));
-                    const uint8_t* level = shade + 256 * ((int32_t(span.light) >> 16) & 511);
-                    line[x] = 0xFF000000u | uint32_t(level[texel[2]]) << 16 | uint32_t(level[texel[1]]) << 8 |
-                              uint32_t(level[texel[0]]);
-                    Advance(span, span_step);
-                }
-                Advance(left, left_step);
-                Advance(right, right_step);
-            }
+void Render_Cells_Reference(const Grid_Cells& cells, int first, int last) {
+    Walk_Cells(cells, first, last, [&](uint32_t* line, Grid_Sample span, const Grid_Sample& step) {
+        for (int x = 0; x < Grid_Cell_Size; ++x) {
+            // The column is centred with half the height and the row with
+            // half the width; on square textures they agree.
+            const int column = ((int32_t(span.u) >> 16) + cells.half_height) & cells.width_mask;
+            const int row = ((int32_t(span.v) >> 16) + cells.half_width) & cells.height_mask;
+            const uint8_t* texel = cells.texels + 4 * (column + (row << cells.width_shift));
+            const uint8_t* level = cells.shade + 256 * ((int32_t(span.light) >> 16) & 511);
+            line[x] = 0xFF000000u | uint32_t(level[texel[2]]) << 16 | uint32_t(level[texel[1]]) << 8 |
+                      uint32_t(level[texel[0]]);
+            span.advance(step);
         }
-    }
+    });
+}
+
+Grid_Cells Bilinear_Grid::cells() {
+    return {m_screen->pixels(),
+            unsigned(m_screen->width()),
+            (unsigned(m_screen->height()) + Grid_Cell_Size - Grid_Cell_Size * unsigned(m_rows)) >> 1,
+            m_texture->pixels(),
+            s_shade_table->m_data,
+            m_vertices.get(),
+            m_columns,
+            m_half_width,
+            m_half_height,
+            m_width_shift,
+            m_height_mask,
+            m_width_mask};
+}
+
+// Cells share no pixel, so bands of cell rows may be drawn side by side.
+void Bilinear_Grid::render() {
+    const Grid_Cells drawn = cells();
+    Platform::Run_In_Bands(m_rows - 1, [&](int first, int last) { Render_Cells(drawn, first, last); });
 }
 
 Holder<Grid> Create_Grid(Screen* screen, Texture* texture, int columns, int rows) {

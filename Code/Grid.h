@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+struct Grid_Cells;
+
 // One mesh point: texel coordinates and shade level, all 16.16 fixed point.
 struct Grid_Vertex {
     int32_t u, v, light;
@@ -37,6 +39,9 @@ public:
     Grid_Vertex* vertices() override;
     void render() override;
     void set_texture(Texture* texture) override;
+
+    // What render() draws from, as it stands now.
+    Grid_Cells cells();
 
 private:
     Screen* m_screen;

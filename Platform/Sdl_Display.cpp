@@ -11,8 +11,6 @@ namespace Platform {
 
 namespace {
 
-constexpr int64_t Spin_Stretch = 1'000'000; // sleep overshoot rarely exceeds this
-
 bool Depth_16_Forced() {
     const char* depth = std::getenv("ZIZO_DEPTH");
     return depth && std::strcmp(depth, "16") == 0;
@@ -37,13 +35,10 @@ int64_t Frame_Pacer::Now() {
 void Frame_Pacer::wait() {
     int64_t start = Now();
     if (m_deadline > start) {
-        int64_t wake = m_deadline - Spin_Stretch;
-        if (wake > start) {
-            timespec until{time_t(wake / 1'000'000'000), long(wake % 1'000'000'000)};
-            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
-            }
-        }
-        while (Now() < m_deadline) {
+        // An absolute high-resolution timer wakes within tens of microseconds
+        // of the deadline, so no spinning is needed; a signal only restarts it.
+        timespec until{time_t(m_deadline / 1'000'000'000), long(m_deadline % 1'000'000'000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
         }
     }
     // A late frame moves the deadline, so the next one still waits a period.

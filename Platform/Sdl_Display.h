@@ -5,7 +5,7 @@
 // refuses them), shown in the window with its 4:3 shape kept and black bars:
 // whole-number nearest-neighbour scaling as far as it fits, smooth scaling
 // only for the remainder. Flips are paced to 60 a second: by vsync where the
-// display runs at 60 Hz, by a sleep-then-spin timer otherwise, never faster.
+// display runs at 60 Hz, by a sleep to the deadline otherwise, never faster.
 
 #include "Platform.h"
 
@@ -23,8 +23,7 @@ class Frame_Pacer {
 public:
     static constexpr int64_t Period = 1'000'000'000 / 60;
 
-    // Waits until the next frame is due, sleeping, then spinning the last
-    // stretch. A late frame moves the deadlines on, so the interval to the
+    // Sleeps until the next frame is due. A late frame moves the deadlines on, so the interval to the
     // next one is still a whole period.
     void wait();
     static int64_t Now();

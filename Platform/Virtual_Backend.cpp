@@ -58,7 +58,9 @@ int Virtual_Display::flip() {
     if (m_owner.display_config.fail_flips || m_locked) {
         result = 1;
     } else {
-        front_buffer = back_buffer;
+        // Flipping exchanges the surfaces, as a flip chain does: no copy. The
+        // overlay goes on the shown one; the next present overwrites it.
+        front_buffer.swap(back_buffer);
         draw_overlay();
         ++flips;
     }

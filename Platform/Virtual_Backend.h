@@ -46,8 +46,11 @@ public:
     int height = 0;
     int bits = 0;
     int pitch = 0;
-    std::vector<uint8_t> back_buffer; // what the demo wrote at its last lock
-    std::vector<uint8_t> front_buffer; // what the last successful flip shows, overlay included
+    // The two surfaces change places at every successful flip: the demo
+    // draws into back_buffer, the flip shows it as front_buffer, overlay
+    // included.
+    std::vector<uint8_t> back_buffer;
+    std::vector<uint8_t> front_buffer;
     int locks = 0;
     int flips = 0;
 

@@ -9,13 +9,13 @@ namespace {
 
 uint16_t Surface_Word16(const Platform::Virtual_Display& display, int x, int y) {
     uint16_t value;
-    std::memcpy(&value, display.back_buffer.data() + y * display.pitch + 2 * x, 2);
+    std::memcpy(&value, display.front_buffer.data() + y * display.pitch + 2 * x, 2);
     return value;
 }
 
 uint32_t Surface_Word32(const Platform::Virtual_Display& display, int x, int y) {
     uint32_t value;
-    std::memcpy(&value, display.back_buffer.data() + y * display.pitch + 4 * x, 4);
+    std::memcpy(&value, display.front_buffer.data() + y * display.pitch + 4 * x, 4);
     return value;
 }
 
@@ -46,7 +46,7 @@ TEST(Screen, SixteenBitDisplayConvertsEveryPixel) {
         EXPECT_EQ(Surface_Word16(display, x++, 479), c.word) << std::hex << c.pixel;
     for (int y = 0; y < 480; ++y)
         for (int pad = 1280; pad < display.pitch; ++pad)
-            ASSERT_EQ(display.back_buffer[y * display.pitch + pad], Platform::Virtual_Display::Padding_Byte);
+            ASSERT_EQ(display.front_buffer[y * display.pitch + pad], Platform::Virtual_Display::Padding_Byte);
 }
 
 TEST(Screen, ThirtyTwoBitCopyKeepsTheTopByteAndThePadding) {
@@ -61,7 +61,7 @@ TEST(Screen, ThirtyTwoBitCopyKeepsTheTopByteAndThePadding) {
     EXPECT_EQ(Surface_Word32(display, 639, 479), 0xFF00FF00u);
     for (int y = 0; y < 480; ++y)
         for (int pad = 2560; pad < display.pitch; ++pad)
-            ASSERT_EQ(display.back_buffer[y * display.pitch + pad], Platform::Virtual_Display::Padding_Byte);
+            ASSERT_EQ(display.front_buffer[y * display.pitch + pad], Platform::Virtual_Display::Padding_Byte);
     EXPECT_EQ(display.flips, 1);
     EXPECT_FALSE(platform.backend.cursor_shown);
 }
@@ -93,7 +93,7 @@ TEST(Screen, AFailedLockCopiesAndFlipsNothing) {
     screen.pixels()[0] = 0xFFFFFFFF;
     EXPECT_NE(screen.present(), 0);
     const Platform::Virtual_Display& display = *platform.backend.display();
-    EXPECT_EQ(display.back_buffer[0], Platform::Virtual_Display::Padding_Byte);
+    EXPECT_EQ(display.front_buffer[0], Platform::Virtual_Display::Padding_Byte);
     EXPECT_EQ(display.flips, 0);
     EXPECT_EQ(screen.present(), 0);
     EXPECT_EQ(Surface_Word32(display, 0, 0), 0xFFFFFFFFu);

@@ -3,7 +3,8 @@
 # the browser's show (web) or testing (test, the browser's show included)
 # needs, if any are missing. Through sudo when not root. The browser's show
 # compiles libjpeg-turbo from Debian's source package, so web and test also
-# make Debian's source lists available to apt-get source.
+# make Debian's source lists available to apt-get source. Measuring (bench)
+# needs a virtual X server, a window manager and ffmpeg.
 set -euo pipefail
 
 demo_packages=(cmake make g++ pkg-config libsdl2-dev libopenmpt-dev libjpeg62-turbo-dev libpng-dev
@@ -11,19 +12,23 @@ demo_packages=(cmake make g++ pkg-config libsdl2-dev libopenmpt-dev libjpeg62-tu
 web_packages=("${demo_packages[@]}" emscripten nodejs)
 test_packages=("${web_packages[@]}" chromium-headless-shell libgtest-dev libgmock-dev libbenchmark-dev clang-14 libfuzzer-14-dev
                libclang-rt-14-dev openmpt123 sox)
+# Tools/bench.sh: the real-time figures under a virtual X server with a window
+# manager, and the MP4 capture.
+bench_packages=("${demo_packages[@]}" libbenchmark-dev xvfb openbox ffmpeg time)
 
 case "${1:-}" in
   demo) wanted=("${demo_packages[@]}") ;;
   web) wanted=("${web_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 demo|web|test" >&2; exit 2 ;;
+  bench) wanted=("${bench_packages[@]}") ;;
+  *) echo "usage: $0 demo|web|test|bench" >&2; exit 2 ;;
 esac
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
 sources_wanted=false
-if [ "$1" != demo ] && ! apt-get indextargets --format '$(CREATED_BY)' 2> /dev/null | grep -q '^Sources$'; then
+if [ "$1" != demo ] && [ "$1" != bench ] && ! apt-get indextargets --format '$(CREATED_BY)' 2> /dev/null | grep -q '^Sources$'; then
   sources_wanted=true
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
     "${sudo[@]}" sed -i 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources

@@ -50,7 +50,7 @@ fi
 flags=(-O2 -std=c++20 -Wall -Wextra -Werror -Wno-delete-abstract-non-virtual-dtor -fexceptions -ICode -ILib -IPlatform
        -I"$jpeg_source" -I"$deps/jpeg/build")
 sources=()
-for source in Code/*.cpp Lib/*.cpp Platform/Platform.cpp Platform/Web_*.cpp; do
+for source in Code/*.cpp Lib/*.cpp Platform/Platform.cpp Platform/Bands.cpp Platform/Web_*.cpp; do
   [ "$source" = Code/Main.cpp ] || sources+=("$source")
 done
 rm -rf "$deps/objects"

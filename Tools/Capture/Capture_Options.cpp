@@ -1,9 +1,11 @@
 #include "Capture_Options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 const char* const Capture_Usage =
@@ -39,6 +41,8 @@ const char* const Capture_Usage =
     "  --fps N              frames per second of the display (default 60)\n"
     "  --scale N            video pixels per show pixel, nearest neighbour (default 2,\n"
     "                       1280x960); stills are always the show's 640x480\n"
+    "  --jobs N             threads drawing each frame in bands (default: the machine's\n"
+    "                       cores); every N gives the same frames\n"
     "  --help               this text\n"
     "\n"
     "Each output is written beside its path and put in place when the show has ended:\n"
@@ -128,6 +132,7 @@ bool Ends_With(const std::string& text, const std::string& end) {
 Capture_Options Parse_Capture_Options(const std::vector<std::string>& arguments) {
     Capture_Options options;
     std::string still_directory, data_directory;
+    options.jobs = int(std::max(1u, std::thread::hardware_concurrency()));
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&]() -> const std::string& {
@@ -164,6 +169,8 @@ Capture_Options Parse_Capture_Options(const std::vector<std::string>& arguments)
             options.frames = uint64_t(Whole_Number(argument, value(), 1, 100000000));
         else if (argument == "--fps")
             options.frames_per_second = int(Whole_Number(argument, value(), 1, 1000));
+        else if (argument == "--jobs")
+            options.jobs = int(Whole_Number(argument, value(), 1, 256));
         else if (argument == "--scale")
             options.scale = int(Whole_Number(argument, value(), 1, 8));
         else if (argument.size() > 1 && argument[0] == '-')

@@ -25,6 +25,7 @@ struct Capture_Options {
     int from_row = 0;
     uint64_t frames = 0;
     int frames_per_second = 60;
+    int jobs = 1;
     int scale = 2;
 };
 

@@ -1,6 +1,7 @@
 // zizo-capture: the show rendered offline to video, sound and stills; see
 // Capture_Usage for the command line.
 
+#include "Bands.h"
 #include "Capture_Options.h"
 #include "Contact_Sheet.h"
 #include "Hash_Record.h"
@@ -117,6 +118,7 @@ void Play(const Capture_Options& options, std::vector<Output>& outputs) {
     if (::chdir(options.data_directory.c_str()) != 0)
         throw std::runtime_error("cannot enter " + options.data_directory + ": " + std::strerror(errno));
 
+    Platform::Set_Band_Threads(options.jobs);
     Capture_Settings settings;
     settings.frames_per_second = options.frames_per_second;
     settings.frame_limit = options.frames;

@@ -56,15 +56,20 @@ void Mp4_Video::start_encoder(int scale) {
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("cannot make a pipe to ffmpeg: ") + std::strerror(errno));
     try {
+        // The show's own pixels go down the pipe and ffmpeg enlarges them, a
+        // quarter of the bytes at the default scale.
+        const std::string enlarge =
+            "scale=iw*" + std::to_string(scale) + ":ih*" + std::to_string(scale) + ":flags=neighbor";
         m_encoder = Start_Process({"ffmpeg",       "-hide_banner", "-nostdin",
                                    "-loglevel",    "error",        "-y",
                                    "-f",           "yuv4mpegpipe", "-i",
-                                   "pipe:0",       "-c:v",         "libx264",
-                                   "-preset",      "fast",         "-crf",
-                                   "18",           "-pix_fmt",     "yuv420p",
-                                   "-colorspace",  "bt709",        "-color_primaries",
-                                   "bt709",        "-color_trc",   "bt709",
-                                   "-color_range", "tv",           Work_File(m_work_directory, "video.mkv")},
+                                   "pipe:0",       "-vf",          enlarge,
+                                   "-c:v",         "libx264",      "-preset",
+                                   "fast",         "-crf",         "18",
+                                   "-pix_fmt",     "yuv420p",      "-colorspace",
+                                   "bt709",        "-color_primaries", "bt709",
+                                   "-color_trc",   "bt709",        "-color_range",
+                                   "tv",           Work_File(m_work_directory, "video.mkv")},
                                   fds[0], m_encoder_messages);
     } catch (...) {
         ::close(fds[0]);
@@ -77,7 +82,7 @@ void Mp4_Video::start_encoder(int scale) {
         ::close(fds[1]);
         throw std::runtime_error(std::string("cannot write to ffmpeg: ") + std::strerror(errno));
     }
-    m_video = std::make_unique<Y4m_Video>(m_pipe, "the video to ffmpeg", scale);
+    m_video = std::make_unique<Y4m_Video>(m_pipe, "the video to ffmpeg", 1);
 }
 
 Mp4_Video::~Mp4_Video() {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A clipped segment as pixel pairs: step k (0 to count - 1) adds to the pixel
+// at pixels + (start + k) * major + (b >> 16) * minor, at weight 255 - f, and
+// to the one minor further on, at weight f, where b = position + k * step in
+// 16.16 and f = (b >> 8) & 0xFF. No pixel is met twice in one run, so its
+// steps may be taken in any order.
+struct Line_Run {
+    uint32_t* pixels;
+    int start;
+    int count;
+    int32_t position;
+    int32_t step;
+    ptrdiff_t major;
+    ptrdiff_t minor;
+    uint32_t colour;
+};
+
+// Step by step, weighting through the product table.
+void Add_Line_Run_Reference(const Line_Run& run);
+
+// The same bytes four steps at a time, the products computed.
+void Add_Line_Run(const Line_Run& run);

@@ -1,0 +1,165 @@
+// The fast grid and line drawing against their plain references, byte for
+// byte, on random input: wrapping and negative coordinates, every texture
+// width, lines clipped, far away and not numbers at all.
+
+#include "Bands.h"
+#include "Draw_Line.h"
+#include "Grid_Cells.h"
+#include "Lookup_Table.h"
+#include "Test_Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int Width = 640;
+constexpr int Height = 480;
+
+using Render = void (*)(const Grid_Cells&, int, int);
+
+std::vector<Render> Fast_Renders() {
+    std::vector<Render> renders{Render_Cells_Sse2, Render_Cells};
+    if (Grid_Has_Avx2())
+        renders.push_back(Render_Cells_Avx2);
+    return renders;
+}
+
+// A vertex value: anything at all, or a small move from a neighbour, as the
+// scenes make them.
+int32_t Coordinate(std::mt19937& random, int32_t neighbour) {
+    switch (random() % 3) {
+    case 0:
+        return int32_t(random());
+    case 1:
+        return int32_t(uint32_t(neighbour) + uint32_t(int32_t(random() % (64 << 16)) - (32 << 16)));
+    default:
+        return int32_t(uint32_t(neighbour) + uint32_t(int32_t(random() % (1 << 25)) - (1 << 24)));
+    }
+}
+
+struct Random_Grid {
+    int columns, rows;
+    std::vector<Grid_Vertex> vertices;
+    int texture_width, texture_height;
+    std::vector<uint8_t> texels;
+
+    Random_Grid(std::mt19937& random, int width_shift) {
+        columns = 2 + int(random() % 40);
+        rows = 2 + int(random() % 29);
+        if (random() % 8 == 0)
+            columns = 41, rows = 24;
+        vertices.resize(size_t(columns) * rows);
+        Grid_Vertex last{0, 0, 0};
+        for (Grid_Vertex& v : vertices) {
+            v = {Coordinate(random, last.u), Coordinate(random, last.v), Coordinate(random, last.light)};
+            last = v;
+        }
+        texture_width = 1 << width_shift;
+        // Heights that are not powers of two still stay inside the texture.
+        const int height_shift = int(random() % uint32_t(std::max(1, 19 - width_shift)));
+        texture_height = random() % 4 == 0 ? 1 + int(random() % 300) : 1 << std::min(height_shift, 10);
+        texels.resize(size_t(4) * texture_width * texture_height);
+        for (uint8_t& t : texels)
+            t = uint8_t(random());
+    }
+
+    Grid_Cells cells(uint32_t* pixels) const {
+        return {pixels,
+                Width,
+                (unsigned(Height) + 16 - 16 * unsigned(rows)) >> 1,
+                texels.data(),
+                s_shade_table->m_data,
+                vertices.data(),
+                columns,
+                texture_width / 2,
+                texture_height / 2,
+                __builtin_ctz(unsigned(texture_width)),
+                texture_height - 1,
+                texture_width - 1};
+    }
+};
+
+}
+
+TEST(Fast_Path, GridCellsMatchThePlainLoopOnRandomMeshes) {
+    std::mt19937 random(14);
+    std::vector<uint32_t> background(Width * Height);
+    for (uint32_t& p : background)
+        p = uint32_t(random());
+    // Bands of cell rows drawn on three threads, as the capture draws them.
+    Platform::Set_Band_Threads(3);
+    const Render in_bands = [](const Grid_Cells& cells, int first, int last) {
+        Platform::Run_In_Bands(last - first, [&](int band_first, int band_last) {
+            Render_Cells(cells, first + band_first, first + band_last);
+        });
+    };
+    for (int trial = 0; trial < 220; ++trial) {
+        const Random_Grid grid(random, trial % 11);
+        std::vector<uint32_t> expected = background;
+        Render_Cells_Reference(grid.cells(expected.data()), 0, grid.rows - 1);
+        std::vector<Render> renders = Fast_Renders();
+        renders.push_back(in_bands);
+        for (Render render : renders) {
+            std::vector<uint32_t> actual = background;
+            render(grid.cells(actual.data()), 0, grid.rows - 1);
+            ASSERT_TRUE(actual == expected) << "trial " << trial << ": texture " << grid.texture_width << "x"
+                                            << grid.texture_height << ", " << grid.columns << "x" << grid.rows;
+        }
+    }
+}
+
+namespace {
+
+float Line_Coordinate(std::mt19937& random, float size) {
+    std::uniform_real_distribution<float> inside(-20.0f, size + 20.0f);
+    switch (random() % 16) {
+    case 0:
+        return std::uniform_real_distribution<float>(-1e7f, 1e7f)(random);
+    case 1:
+        return std::numeric_limits<float>::quiet_NaN();
+    case 2:
+        return random() % 2 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    case 3:
+        return random() % 2 ? 2.0f : size - 2.0f;
+    case 4:
+        return float(int(random() % uint32_t(size)));
+    default:
+        return inside(random);
+    }
+}
+
+}
+
+TEST(Fast_Path, LinesMatchThePlainSteppingOnRandomSegments) {
+    Test_Platform platform;
+    DDraw_Screen plain(nullptr, nullptr, Width, Height, 32);
+    DDraw_Screen fast(nullptr, nullptr, Width, Height, 32);
+    std::mt19937 random(62);
+    for (int i = 0; i < Width * Height; ++i)
+        plain.pixels()[i] = fast.pixels()[i] = uint32_t(random()) & 0x3F3F3F3F;
+    for (int line = 0; line < 60000; ++line) {
+        float x0 = Line_Coordinate(random, Width), y0 = Line_Coordinate(random, Height);
+        float x1, y1;
+        if (random() % 2) {
+            // Short segments, as the wire figures draw them.
+            x1 = x0 + std::uniform_real_distribution<float>(-40.0f, 40.0f)(random);
+            y1 = y0 + std::uniform_real_distribution<float>(-40.0f, 40.0f)(random);
+        } else {
+            x1 = Line_Coordinate(random, Width);
+            y1 = Line_Coordinate(random, Height);
+        }
+        const uint32_t colour = uint32_t(random());
+        Draw_Line_Reference(&plain, x0, y0, x1, y1, colour);
+        Draw_Line(&fast, x0, y0, x1, y1, colour);
+        if (line % 500 == 499 || line < 100) {
+            ASSERT_EQ(std::memcmp(plain.pixels(), fast.pixels(), Width * Height * 4), 0)
+                << "by line " << line << ": (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
+        }
+    }
+}
