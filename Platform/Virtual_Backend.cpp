@@ -43,6 +43,7 @@ int Virtual_Display::lock_back_buffer(void** pixels, int* surface_pitch) {
         return 1;
     }
     m_locked = true;
+    m_drawn = true;
     *pixels = back_buffer.data();
     *surface_pitch = pitch;
     return 0;
@@ -58,10 +59,23 @@ int Virtual_Display::flip() {
     if (m_owner.display_config.fail_flips || m_locked) {
         result = 1;
     } else {
-        // Flipping exchanges the surfaces, as a flip chain does: no copy. The
-        // overlay goes on the shown one; the next present overwrites it.
-        front_buffer.swap(back_buffer);
-        draw_overlay();
+        // A new frame exchanges the surfaces, as a flip chain does: no copy.
+        // A flip with nothing drawn since (a held picture) shows the same
+        // frame again, without the overlay it last had.
+        if (m_drawn) {
+            front_buffer.swap(back_buffer);
+            m_drawn = false;
+            m_clean_shown = false;
+        } else if (m_clean_shown) {
+            front_buffer = m_clean;
+        }
+        if (m_overlay) {
+            if (!m_clean_shown) {
+                m_clean = front_buffer;
+                m_clean_shown = true;
+            }
+            draw_overlay();
+        }
         ++flips;
     }
     m_owner.frame_presented(*this);

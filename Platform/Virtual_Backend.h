@@ -46,11 +46,13 @@ public:
     int height = 0;
     int bits = 0;
     int pitch = 0;
-    // The two surfaces change places at every successful flip: the demo
-    // draws into back_buffer, the flip shows it as front_buffer, overlay
-    // included.
+    // The two surfaces change places at every successful flip after a lock:
+    // the demo draws into back_buffer, the flip shows it as front_buffer,
+    // overlay included.
     std::vector<uint8_t> back_buffer;
     std::vector<uint8_t> front_buffer;
+    // What the last flip shows without the overlay: the frame itself.
+    const std::vector<uint8_t>& shown_frame() const { return m_clean_shown ? m_clean : front_buffer; }
     int locks = 0;
     int flips = 0;
 
@@ -59,6 +61,9 @@ private:
 
     Virtual_Backend& m_owner;
     bool m_locked = false;
+    bool m_drawn = false;              // locked since the last flip
+    std::vector<uint8_t> m_clean;      // the shown frame without the overlay,
+    bool m_clean_shown = false;        // kept while one is laid over it
     const uint32_t* m_overlay = nullptr;
     int m_overlay_width = 0, m_overlay_height = 0, m_overlay_x = 0, m_overlay_y = 0;
 };

@@ -34,10 +34,6 @@ bool Played_In_The_Show(const std::string& file, const Variant& variant) {
            variant.about == "random bytes" || variant.about == "1600x1200";
 }
 
-// Grid textures whose width the grid cannot address are refused when the
-// grid first takes them, in words that do not name the file yet.
-bool Refused_Without_A_Name(const std::string& text) { return text.find("invalid texture width") != std::string::npos; }
-
 bool Is_Tga(const std::string& file) { return file.ends_with(".tga"); }
 
 // A picture that has something in every pixel, in any depth.
@@ -191,8 +187,6 @@ void Play_Scene_Using(const std::string& file) {
 // A refusal is one line that names the file.
 void Expect_Names(const std::string& file, const std::exception& failure) {
     const std::string text = failure.what();
-    if (Refused_Without_A_Name(text))
-        return;
     EXPECT_NE(text.find(file), std::string::npos) << text;
     EXPECT_EQ(text.find('\n'), std::string::npos) << text;
 }

@@ -1,5 +1,6 @@
 #include "Data_Copy.h"
 #include "Demo.h"
+#include "Message_Pump.h"
 #include "Module_Player.h"
 #include "Music.h"
 #include "Sdl_Sound.h"

@@ -109,9 +109,38 @@ TEST(Screen, PresentReturnsTheFlipsResult) {
     screen.pixels()[7] = 0xFF102030;
     EXPECT_EQ(screen.present(), 1);
     const Platform::Virtual_Display& display = *platform.backend.display();
-    EXPECT_EQ(Surface_Word32(display, 7, 0), 0xFF102030u);
+    uint32_t copied;
+    std::memcpy(&copied, display.back_buffer.data() + 4 * 7, 4);
+    EXPECT_EQ(copied, 0xFF102030u);
     EXPECT_EQ(display.flips, 0);
     platform.backend.display_config.fail_flips = false;
     EXPECT_EQ(screen.present(), 0);
+    EXPECT_EQ(Surface_Word32(display, 7, 0), 0xFF102030u);
     EXPECT_EQ(display.flips, 1);
+}
+
+// A flip with nothing drawn since holds the picture: the same frame, its
+// overlay laid afresh over it, not over the last overlay nor over an older
+// frame; a new frame takes the overlay's place under it.
+TEST(Screen, AHeldFlipShowsTheSameFrameWithItsOverlayLaidOnce) {
+    Test_Platform platform;
+    DDraw_Screen screen(nullptr, nullptr, 640, 480, 32);
+    Platform::Virtual_Display& display = *platform.backend.display();
+    screen.pixels()[0] = 0xFF000000;
+    ASSERT_EQ(screen.present(), 0);
+    screen.pixels()[0] = 0xFF808080;
+    ASSERT_EQ(screen.present(), 0);
+    const uint32_t half_white = 0x80FFFFFF;
+    display.set_overlay(&half_white, 1, 1, 0, 0);
+    // 0x80 * 0xFF / 255 + 0x80 * 0x7F / 255 = 128 + 63.
+    for (int held = 0; held < 3; ++held) {
+        ASSERT_EQ(display.flip(), 0);
+        EXPECT_EQ(Surface_Word32(display, 0, 0), 0xFFBFBFBFu) << "held flip " << held;
+    }
+    display.set_overlay(nullptr, 0, 0, 0, 0);
+    ASSERT_EQ(display.flip(), 0);
+    EXPECT_EQ(Surface_Word32(display, 0, 0), 0xFF808080u);
+    screen.pixels()[0] = 0xFF202020;
+    ASSERT_EQ(screen.present(), 0);
+    EXPECT_EQ(Surface_Word32(display, 0, 0), 0xFF202020u);
 }

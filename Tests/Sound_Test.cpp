@@ -2,6 +2,7 @@
 #include "Music.h"
 #include "Sdl_Sound.h"
 #include "Test_Platform.h"
+#include "Test_Pictures.h"
 #include "Throw_Assertion.h"
 #include "Xm_Writer.h"
 
@@ -9,12 +10,31 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// The modules these tests write go into a directory of their own, not into
+// the show's data, which other tests list.
+class In_Own_Directory : public ::testing::Environment {
+public:
+    void SetUp() override {
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir.path);
+    }
+    void TearDown() override { std::filesystem::current_path(m_previous); }
+
+private:
+    Temp_Dir m_dir;
+    std::filesystem::path m_previous;
+};
+
+[[maybe_unused]] ::testing::Environment* const s_own_directory =
+    ::testing::AddGlobalTestEnvironment(new In_Own_Directory);
 
 // At speed 6 and 125 BPM a row lasts 0.12 s: exactly 5292 samples.
 constexpr uint64_t Row_Samples = 5292;

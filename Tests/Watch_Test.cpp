@@ -268,9 +268,9 @@ TEST(Watch_Overlay, ShowsOverThePictureAndLeavesTheRecordMatching) {
     show.watch.show_overlay(true);
     size_t frames = 0, overlaid = 0;
     show.target.on_flip = [&](Platform::Virtual_Display& display) {
-        ASSERT_EQ(show.target.line(first + frames, display.back_buffer), record[first + frames])
+        ASSERT_EQ(show.target.line(first + frames, display.shown_frame()), record[first + frames])
             << "frame " << first + frames;
-        overlaid += display.front_buffer != display.back_buffer;
+        overlaid += display.front_buffer != display.shown_frame();
         if (++frames == 100)
             show.target.post_message(Platform::Msg_Key_Down, Platform::Key_F1);
         if (first + frames == last)

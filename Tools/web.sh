@@ -30,9 +30,9 @@ fi
 
 # libjpeg-turbo, without its x86 vector code. Its size check misreads
 # emscripten's size_t, which is 4 bytes.
-jpeg_source=$(find "$deps/jpeg" -maxdepth 1 -type d -name 'libjpeg-turbo-*' 2> /dev/null | head -n 1)
+mkdir -p "$deps/jpeg"
+jpeg_source=$(find "$deps/jpeg" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n 1)
 if [ -z "$jpeg_source" ]; then
-  mkdir -p "$deps/jpeg"
   (cd "$deps/jpeg" && apt-get source --download-only libjpeg-turbo > /dev/null 2>&1 &&
     tar xzf libjpeg-turbo_*.orig.tar.gz)
   jpeg_source=$(find "$deps/jpeg" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n 1)
