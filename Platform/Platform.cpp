@@ -21,7 +21,7 @@ void Display::set_overlay(const uint32_t*, int, int, int, int) {}
 
 std::unique_ptr<Module_Player> Sound::release_player() { return nullptr; }
 
-void Sound::adopt_player(std::unique_ptr<Module_Player>) {}
+void Sound::adopt_player(std::unique_ptr<Module_Player>&&) {}
 
 uint64_t Sound::heard_sample() { return 0; }
 

@@ -99,7 +99,7 @@ public:
     // A device that plays its module elsewhere (the browser's) keeps the
     // defaults: it hands nothing over, takes nothing, and reports sample 0.
     virtual std::unique_ptr<Module_Player> release_player();
-    virtual void adopt_player(std::unique_ptr<Module_Player> player);
+    virtual void adopt_player(std::unique_ptr<Module_Player>&& player);
     // The module's sample leaving the speaker now.
     virtual uint64_t heard_sample();
 

@@ -133,7 +133,7 @@ std::unique_ptr<Module_Player> Sdl_Sound::release_player() {
     return std::move(m_player);
 }
 
-void Sdl_Sound::adopt_player(std::unique_ptr<Module_Player> player) {
+void Sdl_Sound::adopt_player(std::unique_ptr<Module_Player>&& player) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_player = std::move(player);
     m_playing = m_player != nullptr;

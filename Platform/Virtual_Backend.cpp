@@ -206,7 +206,7 @@ std::unique_ptr<Module_Player> Virtual_Sound::release_player() {
     return std::move(m_player);
 }
 
-void Virtual_Sound::adopt_player(std::unique_ptr<Module_Player> player) {
+void Virtual_Sound::adopt_player(std::unique_ptr<Module_Player>&& player) {
     m_player = std::move(player);
     m_playing = m_player != nullptr;
 }

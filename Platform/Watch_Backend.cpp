@@ -165,7 +165,7 @@ void Watch_Sound::free_device() {
 
 std::unique_ptr<Module_Player> Watch_Sound::release_player() { return current().release_player(); }
 
-void Watch_Sound::adopt_player(std::unique_ptr<Module_Player> player) { current().adopt_player(std::move(player)); }
+void Watch_Sound::adopt_player(std::unique_ptr<Module_Player>&& player) { current().adopt_player(std::move(player)); }
 
 uint64_t Watch_Sound::heard_sample() { return current().heard_sample(); }
 

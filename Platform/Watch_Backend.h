@@ -85,7 +85,7 @@ public:
     void free_module(uint32_t module) override;
     void free_device() override;
     std::unique_ptr<Module_Player> release_player() override;
-    void adopt_player(std::unique_ptr<Module_Player> player) override;
+    void adopt_player(std::unique_ptr<Module_Player>&& player) override;
     uint64_t heard_sample() override;
 
 private:
