@@ -71,7 +71,9 @@ void Init_Source(j_decompress_ptr info) {
 
 boolean Fill_Input_Buffer(j_decompress_ptr info) {
     Scrambled_Source* source = Source_Of(info);
-    size_t count = std::fread(source->m_buffer, 1, Input_Buffer_Size, source->m_file);
+    // A file that has ended stays ended: stdio would ask the system again on
+    // every refill, and a skip past the end refills two bytes at a time.
+    size_t count = std::feof(source->m_file) ? 0 : std::fread(source->m_buffer, 1, Input_Buffer_Size, source->m_file);
     if (count == 0) {
         if (source->m_start_of_file)
             ERREXIT(info, JERR_INPUT_EMPTY);
@@ -102,7 +104,16 @@ void Skip_Input_Data(j_decompress_ptr info, long count) {
         return;
     while (count > long(source->m_manager.bytes_in_buffer)) {
         count -= long(source->m_manager.bytes_in_buffer);
+        const bool ended = std::feof(source->m_file);
         Fill_Input_Buffer(info);
+        if (ended && count > 2) {
+            // Past the end every refill supplies the same two-byte marker and
+            // one more warning: a long skip is settled at once, not in
+            // thousands of refills.
+            const long rest = 2 - count % 2;
+            info->err->num_warnings += (count - rest) / 2;
+            count = rest;
+        }
     }
     source->m_manager.next_input_byte += count;
     source->m_manager.bytes_in_buffer -= size_t(count);

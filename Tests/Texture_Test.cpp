@@ -200,6 +200,25 @@ TEST(Load_Jpeg, Cases) {
     ASSERT_NE(frame, huge.end());
     frame[5] = frame[7] = 0x20, frame[6] = frame[8] = 0;
 
+    // The end-of-image marker replaced by a comment whose length runs past
+    // the end of the file. Skipping it, every refill supplies a two-byte end
+    // marker with a warning. An odd skip of 65533 takes 32767 refills down to
+    // its last byte, which lands on the supplied 0xD9; one more refill finds
+    // the marker again, and libjpeg warns of that stray byte: 32769 warnings.
+    // An even skip of 65532 takes 32766 refills and ends between markers; the
+    // next refill gives the end marker: 32767 warnings.
+    const auto endless_comment = [&](uint8_t length_low) {
+        Bytes file = Jpeg_Bytes(red);
+        EXPECT_EQ(file.end()[-2], 0xFF);
+        EXPECT_EQ(file.end()[-1], 0xD9);
+        file.resize(file.size() - 2);
+        file.insert(file.end(), {0xFF, 0xFE, 0xFF, length_low});
+        return file;
+    };
+    const auto all_red = [](Texture* t) {
+        EXPECT_TRUE(Near(Word_At(t, 23, 7), 0xFFFF0000)) << std::hex << Word_At(t, 23, 7);
+    };
+
     Temp_Dir dir;
     Write_File(dir.path / "noisy.jpg", noisy);
     Holder<Texture> reference = Load_Jpeg((dir.path / "noisy.jpg").c_str());
@@ -238,6 +257,10 @@ TEST(Load_Jpeg, Cases) {
              // The rows before the cut decode as in the whole file.
              EXPECT_TRUE(std::equal(reference_pixels.begin(), reference_pixels.begin() + 128 * 4 * 8, t->pixels()));
          }},
+        {"an odd skip past the end warns once for each refill", endless_comment(0xFF), nullptr, nullptr,
+         "picture.jpg: libjpeg warns \"Premature end of JPEG file\" and 32768 more;", all_red},
+        {"an even skip past the end warns once for each refill", endless_comment(0xFE), nullptr, nullptr,
+         "picture.jpg: libjpeg warns \"Premature end of JPEG file\" and 32766 more;", all_red},
         {"a first byte 0xFF is never descrambled", plain_looking,
          "neither a plain nor a scrambled JPEG file: it starts with 0xff", "false", nullptr, nullptr},
         {"an empty file", {}, "Empty input file", "false", nullptr, nullptr},
