@@ -18,6 +18,9 @@ rm -rf "$fuzz/seeds"
 mkdir -p "$fuzz/findings"
 
 # Absolute paths throughout: the scene targets work in a directory of their own.
+# Every input goes through a file, since the loaders take file names: in
+# memory, where there is a memory file system, not on the disk.
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$fuzz/corpus/$target"

@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
 inline void Load_Bytes(Holder<Texture> (*load)(const char*), const uint8_t* data, size_t size) {
-    static const std::string file = "/tmp/zizo-fuzz-" + std::to_string(getpid());
+    static const std::string file =
+        (std::filesystem::temp_directory_path() / ("zizo-fuzz-" + std::to_string(getpid()))).string();
     FILE* out = std::fopen(file.c_str(), "wb");
     if (!out || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0)
         std::abort();
