@@ -76,7 +76,10 @@ void Render_Cells_Reference(const Grid_Cells& cells, int first, int last);
 // arithmetic that fills it: the widest vectors the processor has.
 void Render_Cells(const Grid_Cells& cells, int first, int last);
 
-// The two widths, for checking each; AVX2 only where Grid_Has_Avx2().
+// Each width, for checking each; AVX2 and AVX-512 only where the processor
+// has them.
 bool Grid_Has_Avx2();
+bool Grid_Has_Avx512();
 void Render_Cells_Sse2(const Grid_Cells& cells, int first, int last);
 void Render_Cells_Avx2(const Grid_Cells& cells, int first, int last);
+void Render_Cells_Avx512(const Grid_Cells& cells, int first, int last);

@@ -1,5 +1,5 @@
 // The grid's cells drawn a vector of pixels at a time: SSE2, which every
-// x86-64 has, or AVX2 where the processor offers it. Every step is integer
+// x86-64 has, or AVX2 or AVX-512 where the processor offers them. Every step is integer
 // arithmetic, so the bytes are those of the plain loop.
 //
 // Shading without the table: level l below 256 gives (l * x) >> 8; level
@@ -111,11 +111,56 @@ __attribute__((target("avx2"))) void Span_Avx2(const Span_Setup& s, uint32_t* li
     }
 }
 
+// GCC 12's AVX-512 headers make their undefined vectors from themselves,
+// which its own uninitialised-use warning then reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+__attribute__((target("avx512f,avx512bw"))) __m512i Shade_Avx512(__m512i texels, __m512i level) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i upper = _mm512_sub_epi32(zero, _mm512_srli_epi32(level, 8));
+    const __m512i k = _mm512_and_si512(level, _mm512_set1_epi32(255));
+    const __m512i k_pairs = _mm512_or_si512(k, _mm512_slli_epi32(k, 16));
+    const __m512i x = _mm512_xor_si512(texels, upper);
+    const __m512i low = _mm512_srli_epi16(
+        _mm512_mullo_epi16(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi32(k_pairs, k_pairs)), 8);
+    const __m512i high = _mm512_srli_epi16(
+        _mm512_mullo_epi16(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi32(k_pairs, k_pairs)), 8);
+    const __m512i shaded = _mm512_add_epi8(_mm512_packus_epi16(low, high), _mm512_and_si512(texels, upper));
+    return _mm512_or_si512(shaded, _mm512_set1_epi32(int(0xFF000000u)));
+}
+
+// A whole span of a cell in one vector of sixteen pixels.
+__attribute__((target("avx512f,avx512bw"))) void Span_Avx512(const Span_Setup& s, uint32_t* line, Grid_Sample span,
+                                                             const Grid_Sample& step) {
+    static_assert(Grid_Cell_Size == 16);
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i u = _mm512_add_epi32(_mm512_set1_epi32(int(span.u)), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(int(step.u))));
+    const __m512i v = _mm512_add_epi32(_mm512_set1_epi32(int(span.v)), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(int(step.v))));
+    const __m512i light = _mm512_add_epi32(_mm512_set1_epi32(int(span.light)),
+                                           _mm512_mullo_epi32(lanes, _mm512_set1_epi32(int(step.light))));
+    const __m512i column = _mm512_and_si512(_mm512_add_epi32(_mm512_srai_epi32(u, 16), _mm512_broadcast_i32x4(s.half_height)),
+                                            _mm512_broadcast_i32x4(s.width_mask));
+    const __m512i row = _mm512_and_si512(_mm512_add_epi32(_mm512_srai_epi32(v, 16), _mm512_broadcast_i32x4(s.half_width)),
+                                         _mm512_broadcast_i32x4(s.height_mask));
+    const __m512i index = _mm512_add_epi32(column, _mm512_sll_epi32(row, s.width_shift));
+    const __m512i gathered = _mm512_i32gather_epi32(index, s.cells.texels, 4);
+    const __m512i level = _mm512_and_si512(_mm512_srai_epi32(light, 16), _mm512_broadcast_i32x4(s.level_mask));
+    _mm512_storeu_si512(line, Shade_Avx512(gathered, level));
+}
+
+#pragma GCC diagnostic pop
 
 }
 
 bool Grid_Has_Avx2() {
     static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+bool Grid_Has_Avx512() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     return has;
 }
 
@@ -133,8 +178,17 @@ void Render_Cells_Avx2(const Grid_Cells& cells, int first, int last) {
     });
 }
 
+void Render_Cells_Avx512(const Grid_Cells& cells, int first, int last) {
+    const Span_Setup setup(cells);
+    Walk_Cells(cells, first, last, [&](uint32_t* line, Grid_Sample span, const Grid_Sample& step) {
+        Span_Avx512(setup, line, span, step);
+    });
+}
+
 void Render_Cells(const Grid_Cells& cells, int first, int last) {
-    if (Grid_Has_Avx2())
+    if (Grid_Has_Avx512())
+        Render_Cells_Avx512(cells, first, last);
+    else if (Grid_Has_Avx2())
         Render_Cells_Avx2(cells, first, last);
     else
         Render_Cells_Sse2(cells, first, last);
@@ -145,6 +199,7 @@ void Render_Cells(const Grid_Cells& cells, int first, int last) {
 // A processor without these vectors (the browser's WebAssembly) draws with
 // the plain loop.
 bool Grid_Has_Avx2() { return false; }
+bool Grid_Has_Avx512() { return false; }
 
 void Render_Cells(const Grid_Cells& cells, int first, int last) { Render_Cells_Reference(cells, first, last); }
 

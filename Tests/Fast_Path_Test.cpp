@@ -27,6 +27,8 @@ std::vector<Render> Fast_Renders() {
     std::vector<Render> renders{Render_Cells_Sse2, Render_Cells};
     if (Grid_Has_Avx2())
         renders.push_back(Render_Cells_Avx2);
+    if (Grid_Has_Avx512())
+        renders.push_back(Render_Cells_Avx512);
     return renders;
 }
 
