@@ -362,6 +362,23 @@ TEST(Ramp_Value, FollowsTheSegmentOfTheRowAhead) {
     EXPECT_FLOAT_EQ(Ramp_Value(), 0.34f) << "a new segment restarts at its start row";
 }
 
+// Every row of the four tables, each row seen twice 30 ms apart, against the
+// model's tables: a segment's rows and values, and the rows outside every
+// segment, which give 0 and leave the running segment as it was.
+TEST(Ramp_Value, EveryRowOfEveryTable) {
+    Scene_Rig rig;
+    Tunnel_Model model;
+    uint32_t ms = 1000;
+    for (int order : {14, 15, 16, 17})
+        for (int row = 0; row < 64; ++row)
+            for (int visit = 0; visit < 2; ++visit, ms += 30) {
+                rig.clock(ms);
+                rig.at(order, row);
+                const float expected = model.ramp(double(ms) * 0.001, order, row);
+                ASSERT_NEAR(Ramp_Value(), expected, 1e-4) << order << ":" << row << " visit " << visit;
+            }
+}
+
 TEST(Tunnel_Part, ClosingPictureIsRevealedOnlyOnceTheFadeHasBegun) {
     Scene_Rig rig;
     Tunnel_Part part(&rig.screen);
@@ -410,25 +427,22 @@ TEST(Tunnel_Part, ClosingPictureIsRevealedOnlyOnceTheFadeHasBegun) {
         }
 }
 
-// Orders 10 to 21 frame by frame: the beat events of every order, the
-// decays, the camera's phases, the turn by the ramps and the fade, each
-// vertex against the model's ray cast, and the grid's picture.
-TEST(Tunnel_Part, VerticesFollowAPlainCastOfTheScenesRules) {
+namespace {
+
+struct Tunnel_Step {
+    int order, row, updates;
+};
+
+// Plays the steps 23 ms apart from the clock's reading at 1 s, checking every
+// update's vertices against the model's cast and the grid's picture against
+// the one the model chose. Returns how many vertices had their light clamped
+// at the top.
+int Expect_Steps(const std::vector<Tunnel_Step>& steps) {
     Scene_Rig rig;
     Tunnel_Part part(&rig.screen);
     Tunnel_Model model;
     Holder<Texture> textures[3] = {Load_Jpeg("texture/teksture_krazy.jpg"), Load_Jpeg("texture/teksture.jpg"),
                                    Load_Jpeg("texture/trash_punanen.jpg")};
-    const struct {
-        int order, row, updates;
-    } steps[] = {
-        {10, 2, 1},  {10, 3, 3},  {10, 4, 2},  {10, 11, 2}, {10, 22, 2}, {10, 27, 1}, {11, 3, 1},  {11, 47, 1},
-        {11, 49, 2}, {11, 51, 2}, {11, 53, 2}, {11, 54, 1}, {11, 55, 2}, {11, 57, 2}, {12, 3, 2},  {12, 22, 2},
-        {12, 26, 1}, {12, 27, 2}, {12, 30, 1}, {12, 35, 1}, {13, 3, 2},  {13, 47, 1}, {13, 49, 1}, {13, 51, 1},
-        {13, 53, 1}, {13, 55, 1}, {13, 57, 1}, {13, 63, 2}, {14, 0, 3},  {14, 9, 2},  {14, 10, 1}, {14, 17, 2},
-        {14, 45, 2}, {14, 63, 2}, {15, 0, 2},  {15, 2, 3},  {15, 7, 2},  {15, 50, 2}, {16, 0, 2},  {16, 4, 2},
-        {16, 20, 2}, {17, 3, 3},  {17, 31, 1}, {17, 63, 3}, {18, 5, 3},  {19, 44, 3}, {20, 49, 3}, {21, 62, 2},
-    };
     uint32_t ms = 1000;
     int clamped_high = 0;
     for (const auto& step : steps)
@@ -442,7 +456,7 @@ TEST(Tunnel_Part, VerticesFollowAPlainCastOfTheScenesRules) {
                                       std::to_string(n);
             Expect_Vertices(model, part.grid()->vertices(), where.c_str());
             if (::testing::Test::HasFatalFailure())
-                return;
+                return clamped_high;
             for (int i = 0; i < 41 * 24; ++i)
                 clamped_high += part.grid()->vertices()[i].light == 511 * 65535;
 
@@ -451,9 +465,36 @@ TEST(Tunnel_Part, VerticesFollowAPlainCastOfTheScenesRules) {
             Holder<Grid> grid = Create_Grid(&rig.screen, textures[model.texture].get(), 41, 24);
             std::copy(part.grid()->vertices(), part.grid()->vertices() + 41 * 24, grid->vertices());
             grid->render();
-            ASSERT_TRUE(shown == Frame(rig.screen)) << where << ": not picture " << model.texture;
+            const bool same = shown == Frame(rig.screen);
+            EXPECT_TRUE(same) << where << ": not picture " << model.texture;
+            if (!same)
+                return clamped_high;
         }
+    return clamped_high;
+}
+
+}
+
+// Orders 10 to 21 frame by frame: the beat events of every order, the
+// decays, the camera's phases, the turn by the ramps and the fade, each
+// vertex against the model's ray cast, and the grid's picture.
+TEST(Tunnel_Part, VerticesFollowAPlainCastOfTheScenesRules) {
+    const int clamped_high = Expect_Steps({
+        {10, 2, 1},  {10, 3, 3},  {10, 4, 2},  {10, 11, 2}, {10, 22, 2}, {10, 27, 1}, {11, 3, 1},  {11, 47, 1},
+        {11, 49, 2}, {11, 51, 2}, {11, 53, 2}, {11, 54, 1}, {11, 55, 2}, {11, 57, 2}, {12, 3, 2},  {12, 22, 2},
+        {12, 26, 1}, {12, 27, 2}, {12, 30, 1}, {12, 35, 1}, {13, 3, 2},  {13, 47, 1}, {13, 49, 1}, {13, 51, 1},
+        {13, 53, 1}, {13, 55, 1}, {13, 57, 1}, {13, 63, 2}, {14, 0, 3},  {14, 9, 2},  {14, 10, 1}, {14, 17, 2},
+        {14, 45, 2}, {14, 63, 2}, {15, 0, 2},  {15, 2, 3},  {15, 7, 2},  {15, 50, 2}, {16, 0, 2},  {16, 4, 2},
+        {16, 20, 2}, {17, 3, 3},  {17, 31, 1}, {17, 63, 3}, {18, 5, 3},  {19, 44, 3}, {20, 49, 3}, {21, 62, 2},
+    });
     EXPECT_GT(clamped_high, 0);
+}
+
+// The second picture and the dimming belong to order 12's rows below 27: a
+// tunnel that enters order 12 at row 27 keeps its first picture at full
+// light through that row's beat, and row 26 brings both after all.
+TEST(Tunnel_Part, Order12PictureAndDimmingComeBelowRow27Only) {
+    Expect_Steps({{11, 60, 1}, {12, 27, 2}, {12, 26, 2}, {12, 27, 1}, {12, 35, 1}});
 }
 
 // 511 * 65535 = 33488385 needs 25 bits: a float product would store 33488384.
