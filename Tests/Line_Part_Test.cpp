@@ -14,10 +14,19 @@ namespace {
 // drawer's full-weight share of the line colour's blue.
 const Scene_Params Flat_Line{1, 2, 0xff000064};
 
-int Line_Blue(float flash) {
-    const int blue = std::min(int(100.0f * flash), 255);
-    return 2 * (255 * blue / 256);
+// The flat line's colour at (320, 240) for a line colour and flash: each
+// channel twice the full-weight share, red and green without their lowest
+// bit, which every add clears.
+uint32_t Flat_Line_Rgb(uint32_t colour, float flash) {
+    uint32_t rgb = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int share = 255 * std::min(int(float(colour >> shift & 0xFF) * flash), 255) / 256;
+        rgb |= uint32_t(2 * (shift == 0 ? share : share & 0xFE)) << shift;
+    }
+    return rgb;
 }
+
+int Line_Blue(float flash) { return int(Flat_Line_Rgb(0x64, flash)); }
 
 uint32_t Rgb(uint32_t pixel) { return pixel & 0xFFFFFF; }
 
@@ -68,6 +77,7 @@ TEST_F(Line_Scene, OrderTwoRowsThreeToElevenHideTheLinesAndTurnThemBlue) {
     };
     scene->render();
     EXPECT_TRUE(green_leads());
+    EXPECT_EQ(Rgb(rig.pixel(320, 240)), Flat_Line_Rgb(0x121f16, 1.2f));
     for (int row = 3; row <= 11; ++row) {
         rig.at(2, row);
         scene->render();
@@ -78,6 +88,16 @@ TEST_F(Line_Scene, OrderTwoRowsThreeToElevenHideTheLinesAndTurnThemBlue) {
         scene->render();
         EXPECT_FALSE(Frame_Is_Black(rig)) << order << ":" << row;
         EXPECT_FALSE(green_leads()) << order << ":" << row;
+        EXPECT_EQ(Rgb(rig.pixel(320, 240)), Flat_Line_Rgb(0x122340, 1.2f)) << order << ":" << row;
+    }
+    // Rows 3 and 11 hide lines that a beat just before them left lit.
+    for (int row : {11, 3}) {
+        rig.at(3, 6);
+        scene->render();
+        ASSERT_FALSE(Frame_Is_Black(rig));
+        rig.at(2, row);
+        scene->render();
+        EXPECT_TRUE(Frame_Is_Black(rig)) << row;
     }
 }
 
