@@ -409,8 +409,12 @@ TEST(Tunnel_Part, ClosingPictureIsRevealedOnlyOnceTheFadeHasBegun) {
     drawn = Frame(rig.screen);
     EXPECT_EQ(drawn, grid_only()) << "a band of no rows";
 
+    // Growing by 1.01 an update, the fade takes about 300 updates to show
+    // every row; one that grows slower or not at all fails here, not by
+    // running on.
     int frames = 1;
     while (int((part.fade() - 1.0f) * 0.06f * 368.0) <= 255 + height / 2) {
+        ASSERT_LT(frames, 1000) << "fade " << part.fade();
         rig.clock(30000 + 17 * frames++);
         part.update();
     }
