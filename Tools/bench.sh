@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 Tools/deps.sh bench
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZIZO_BENCH=ON > /dev/null
-cmake --build build/release -j "$(nproc)" --target zizo zizo-data zizo-capture zizo-bench zizo-bare-sdl > /dev/null
+cmake --build build/release -j "$(nproc)" --target zizo zizo-data zizo-capture zizo-bench zizo-bare-sdl \
+  zizo-scene-frames zizo-present-log > /dev/null
 bin=$PWD/build/release
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,6 +27,9 @@ awk -F, '/_median"/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); cpu[$1] = $4; 
   END { for (i = 0; i < n; ++i) if (order[i] != "Frame_Copy")
           printf "%-44s %11.1fx\n", order[i] " (frame copies)", cpu[order[i]] / cpu["Frame_Copy"];
         printf "%-44s %9.1f us\n", "one frame copy", cpu["Frame_Copy"] / 1000 }' "$work/bench.csv"
+
+# Each scene's whole frame at three moments of its part, in frame copies.
+"$bin/Bench/zizo-scene-frames" "$work/data" | awk -F': ' '/frame copies/ { sub(/ frame copies/, "", $2); printf "%-44s %11.1fx\n", $1 " (frame copies)", $2 }'
 
 # The whole show offline, as multiples of real time.
 show_speed() {
@@ -50,13 +54,18 @@ if command -v Xvfb > /dev/null && command -v openbox > /dev/null; then
   DISPLAY=:77 openbox > /dev/null 2>&1 &
   wm=$!
   sleep 1
-  cpu_share() { # name command...: percent of one core the command uses in $seconds s, into $work/name.cpu
+  # name command...: percent of one core the command uses in $seconds s, into
+  # $work/name.cpu, and its present intervals (p50 p99 max ms, % outside
+  # 16.7 +- 2 ms), into $work/name.gaps.
+  cpu_share() {
     local name=$1
     shift
     # timeout's own exit code (124) is the expected end.
-    /usr/bin/time -f '%U %S' -o "$work/$name.time" timeout -s TERM "$seconds" "$@" > /dev/null 2>&1 || true
+    ZIZO_PRESENT_LOG="$work/$name.gaps" LD_PRELOAD="$bin/Bench/libzizo-present-log.so" \
+      /usr/bin/time -f '%U %S' -o "$work/$name.time" timeout -s TERM "$seconds" "$@" > /dev/null 2>&1 || true
     awk -v s="$seconds" 'END { printf "%.1f%%", 100 * ($1 + $2) / s }' "$work/$name.time" > "$work/$name.cpu"
   }
+  gaps() { awk '{ printf "p50 %s p99 %s max %s ms, %s%% off", $1, $2, $3, $4 }' "$work/$1.gaps" 2> /dev/null || echo "none"; }
   for windowed in 0 1; do
     mode=$([ "$windowed" = 1 ] && echo windowed || echo "full screen")
     export DISPLAY=:77 ZIZO_WINDOWED=$windowed
@@ -66,6 +75,8 @@ if command -v Xvfb > /dev/null && command -v openbox > /dev/null; then
     wait "$zizo" || true
     row "real time, $mode: zizo CPU" "$(cat "$work/zizo.cpu")"
     row "real time, $mode: bare SDL2 CPU" "$(cat "$work/bare.cpu")"
+    echo "  zizo frame intervals: $(gaps zizo)"
+    echo "  bare frame intervals: $(gaps bare)"
   done
   kill "$wm"
 else

@@ -1,0 +1,72 @@
+// zizo-scene-frames DATA_DIR: each scene's frame time at three moments of its
+// part of the show (the first, middle and last third of its frames), as
+// multiples of one frame copy measured in the same run. A frame's time is
+// the span between two frames of the offline show on one thread: the
+// scene's update and render, the present's copy and the frame's share of
+// the sound.
+
+#include "Bands.h"
+#include "Show_Capture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+double Frame_Copy_Microseconds() {
+    std::vector<uint32_t> from(640 * 480, 0xFF102030), to(640 * 480);
+    std::vector<double> times;
+    for (int run = 0; run < 2001; ++run) {
+        const Clock::time_point start = Clock::now();
+        std::memcpy(to.data(), from.data(), to.size() * 4);
+        asm volatile("" : : "r"(to.data()) : "memory");
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    return Median(times);
+}
+
+}
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: zizo-scene-frames DATA_DIR\n");
+        return 2;
+    }
+    std::filesystem::current_path(argv[1]);
+    Platform::Set_Band_Threads(1);
+    std::map<int, std::vector<double>> by_slot; // microseconds, in show order
+    Clock::time_point last{};
+    int last_slot = -1;
+    Capture_Show({}, [&](const Shown_Frame& frame) {
+        const Clock::time_point now = Clock::now();
+        if (last_slot >= 0 && frame.slot == last_slot)
+            by_slot[frame.slot].push_back(std::chrono::duration<double, std::micro>(now - last).count());
+        last_slot = frame.slot;
+        last = Clock::now();
+    });
+    const double copy = Frame_Copy_Microseconds();
+    const char* const names[] = {"wire figure", "tunnel", "warped picture", "drum finale"};
+    const char* const moments[] = {"early", "middle", "late"};
+    for (const auto& [slot, times] : by_slot) {
+        for (int third = 0; third < 3; ++third) {
+            const size_t first = times.size() * size_t(third) / 3, end = times.size() * size_t(third + 1) / 3;
+            const double median = Median(std::vector<double>(times.begin() + long(first), times.begin() + long(end)));
+            std::printf("scene %d (%s), %s: %.1f frame copies\n", slot, slot >= 0 && slot < 4 ? names[slot] : "?",
+                        moments[third], median / copy);
+        }
+    }
+    std::printf("one frame copy: %.1f us\n", copy);
+    return 0;
+}
