@@ -208,10 +208,10 @@ TEST(Load_Jpeg, Cases) {
     // An even skip of 65532 takes 32766 refills and ends between markers; the
     // next refill gives the end marker: 32767 warnings.
     const auto endless_comment = [&](uint8_t length_low) {
-        Bytes file = Jpeg_Bytes(red);
-        EXPECT_EQ(file.end()[-2], 0xFF);
-        EXPECT_EQ(file.end()[-1], 0xD9);
-        file.resize(file.size() - 2);
+        const Bytes whole = Jpeg_Bytes(red);
+        EXPECT_EQ(whole.end()[-2], 0xFF);
+        EXPECT_EQ(whole.end()[-1], 0xD9);
+        Bytes file(whole.begin(), whole.end() - 2);
         file.insert(file.end(), {0xFF, 0xFE, 0xFF, length_low});
         return file;
     };
