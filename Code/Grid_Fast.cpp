@@ -114,8 +114,10 @@ __attribute__((target("avx2"))) void Span_Avx2(const Span_Setup& s, uint32_t* li
 // GCC 12's AVX-512 headers make their undefined vectors from themselves,
 // which its own uninitialised-use warning then reports.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 __attribute__((target("avx512f,avx512bw"))) __m512i Shade_Avx512(__m512i texels, __m512i level) {
     const __m512i zero = _mm512_setzero_si512();
