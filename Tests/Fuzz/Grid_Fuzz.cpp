@@ -14,11 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         Holder<Texture> texture = Load_Jpeg("texture/joomu.jpg");
         Holder<Grid> grid = Create_Grid(&stage.screen, texture.get(), 2, 2);
-        const int32_t w = texture->width() << 16;
-        const int32_t h = texture->height() << 16;
+        // Multiples of the extent wrap as the renderer's 32-bit registers do:
+        // a tall texture takes h past what an int holds.
+        const auto times = [](int value, uint32_t factor) { return int32_t((uint32_t(value) << 16) * factor); };
+        const int32_t w = times(texture->width(), 1);
+        const int32_t h = times(texture->height(), 1);
         const Grid_Vertex corners[2][4] = {
             {{0, 0, 0}, {w, 0, 100 << 16}, {0, h, 200 << 16}, {w, h, 511 << 16}},
-            {{INT32_MIN, INT32_MAX, -1}, {INT32_MAX, INT32_MIN, INT32_MAX}, {-w, 7 * h, INT32_MIN}, {3 * w, -h, 0}},
+            {{INT32_MIN, INT32_MAX, -1},
+             {INT32_MAX, INT32_MIN, INT32_MAX},
+             {times(texture->width(), uint32_t(-1)), times(texture->height(), 7), INT32_MIN},
+             {times(texture->width(), 3), times(texture->height(), uint32_t(-1)), 0}},
         };
         for (const auto& frame : corners) {
             std::copy(frame, frame + 4, grid->vertices());
