@@ -1,6 +1,6 @@
 // The grid's cells drawn a vector of pixels at a time: SSE2, which every
-// x86-64 has, or AVX2 or AVX-512 where the processor offers them. Every step is integer
-// arithmetic, so the bytes are those of the plain loop.
+// x86-64 has, or AVX2 or AVX-512 where the processor offers them. Every step
+// is integer arithmetic, so the bytes are those of the plain loop.
 //
 // Shading without the table: level l below 256 gives (l * x) >> 8; level
 // 256 + k gives x + ((k * (255 - x)) >> 8). With m = 0xFF for the upper half
@@ -138,14 +138,18 @@ __attribute__((target("avx512f,avx512bw"))) void Span_Avx512(const Span_Setup& s
                                                              const Grid_Sample& step) {
     static_assert(Grid_Cell_Size == 16);
     const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512i u = _mm512_add_epi32(_mm512_set1_epi32(int(span.u)), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(int(step.u))));
-    const __m512i v = _mm512_add_epi32(_mm512_set1_epi32(int(span.v)), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(int(step.v))));
+    const __m512i u =
+        _mm512_add_epi32(_mm512_set1_epi32(int(span.u)), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(int(step.u))));
+    const __m512i v =
+        _mm512_add_epi32(_mm512_set1_epi32(int(span.v)), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(int(step.v))));
     const __m512i light = _mm512_add_epi32(_mm512_set1_epi32(int(span.light)),
                                            _mm512_mullo_epi32(lanes, _mm512_set1_epi32(int(step.light))));
-    const __m512i column = _mm512_and_si512(_mm512_add_epi32(_mm512_srai_epi32(u, 16), _mm512_broadcast_i32x4(s.half_height)),
-                                            _mm512_broadcast_i32x4(s.width_mask));
-    const __m512i row = _mm512_and_si512(_mm512_add_epi32(_mm512_srai_epi32(v, 16), _mm512_broadcast_i32x4(s.half_width)),
-                                         _mm512_broadcast_i32x4(s.height_mask));
+    const __m512i column = _mm512_and_si512(
+        _mm512_add_epi32(_mm512_srai_epi32(u, 16), _mm512_broadcast_i32x4(s.half_height)),
+        _mm512_broadcast_i32x4(s.width_mask));
+    const __m512i row = _mm512_and_si512(
+        _mm512_add_epi32(_mm512_srai_epi32(v, 16), _mm512_broadcast_i32x4(s.half_width)),
+        _mm512_broadcast_i32x4(s.height_mask));
     const __m512i index = _mm512_add_epi32(column, _mm512_sll_epi32(row, s.width_shift));
     const __m512i gathered = _mm512_i32gather_epi32(index, s.cells.texels, 4);
     const __m512i level = _mm512_and_si512(_mm512_srai_epi32(light, 16), _mm512_broadcast_i32x4(s.level_mask));

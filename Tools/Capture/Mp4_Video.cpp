@@ -64,7 +64,6 @@ void Mp4_Video::start_encoder(int scale) {
         // about four times as fast as fast, and its picture is closer to the
         // show's (PSNR 45.4 against 43.9 dB, SSIM 0.986 against 0.982), for
         // files two fifths larger.
-
         m_encoder = Start_Process({"ffmpeg",       "-hide_banner", "-nostdin",
                                    "-loglevel",    "error",        "-y",
                                    "-f",           "yuv4mpegpipe", "-i",
