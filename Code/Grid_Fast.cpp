@@ -170,21 +170,25 @@ bool Grid_Has_Avx512() {
     return has;
 }
 
-void Render_Cells_Sse2(const Grid_Cells& cells, int first, int last) {
+// Flattened, so that the walk, the lambda and the span become one loop with
+// the setup's vectors held in registers; a call per span cost a fifth of the
+// drawing.
+__attribute__((flatten)) void Render_Cells_Sse2(const Grid_Cells& cells, int first, int last) {
     const Span_Setup setup(cells);
     Walk_Cells(cells, first, last, [&](uint32_t* line, Grid_Sample span, const Grid_Sample& step) {
         Span_Sse2(setup, line, span, step);
     });
 }
 
-void Render_Cells_Avx2(const Grid_Cells& cells, int first, int last) {
+__attribute__((target("avx2"), flatten)) void Render_Cells_Avx2(const Grid_Cells& cells, int first, int last) {
     const Span_Setup setup(cells);
     Walk_Cells(cells, first, last, [&](uint32_t* line, Grid_Sample span, const Grid_Sample& step) {
         Span_Avx2(setup, line, span, step);
     });
 }
 
-void Render_Cells_Avx512(const Grid_Cells& cells, int first, int last) {
+__attribute__((target("avx512f,avx512bw"), flatten)) void Render_Cells_Avx512(const Grid_Cells& cells, int first,
+                                                                         int last) {
     const Span_Setup setup(cells);
     Walk_Cells(cells, first, last, [&](uint32_t* line, Grid_Sample span, const Grid_Sample& step) {
         Span_Avx512(setup, line, span, step);
