@@ -1,5 +1,6 @@
 #include "Drum_Part.h"
 
+#include "Add_Grey.h"
 #include "Music.h"
 #include "Picture_Check.h"
 #include "Random.h"

@@ -1,6 +1,6 @@
 #include "Grid_Part.h"
 
-#include "Colour.h"
+#include "Add_Grey.h"
 #include "Fixed_Point.h"
 #include "Music.h"
 #include "Picture_Check.h"
@@ -212,8 +212,8 @@ void Grid_Part::add_overlay() {
         // inside the overlay are read, only pixels inside the frame written.
         const ptrdiff_t first = std::max<ptrdiff_t>(0, -offset);
         const ptrdiff_t last = std::min({ptrdiff_t(width), grey_size - offset, frame_size - target});
-        for (ptrdiff_t x = first; x < last; ++x)
-            frame[target + x] = Add_Saturate(frame[target + x], grey[offset + x] * 0x010101u);
+        if (first < last)
+            Add_Grey(frame + target + first, grey + (offset + first), size_t(last - first));
     }
 }
 

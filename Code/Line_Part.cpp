@@ -1,5 +1,6 @@
 #include "Line_Part.h"
 
+#include "Add_Grey.h"
 #include "Colour.h"
 #include "Draw_Line.h"
 #include "Music.h"

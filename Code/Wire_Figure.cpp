@@ -1,6 +1,5 @@
 #include "Wire_Figure.h"
 
-#include "Colour.h"
 #include "Draw_Line.h"
 #include "Music.h"
 #include "Timer.h"
@@ -67,9 +66,4 @@ void Trigger_Beat_Flash(float& flash, int seen_row, int order, int row) {
 uint32_t Scale_Colour(uint32_t colour, float flash) {
     auto scale = [flash](uint32_t byte) { return uint32_t(std::min(int(float(byte) * flash), 255)); };
     return 0xFF000000 | scale((colour >> 16) & 0xFF) << 16 | scale((colour >> 8) & 0xFF) << 8 | scale(colour & 0xFF);
-}
-
-void Add_Grey(uint32_t* pixels, const uint8_t* grey, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        pixels[i] = Add_Saturate(pixels[i], uint32_t(grey[i]) * 0x010101u);
 }

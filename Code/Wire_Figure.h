@@ -3,7 +3,6 @@
 #include "Part.h"
 #include "Screen.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +44,3 @@ void Trigger_Beat_Flash(float& flash, int seen_row, int order, int row);
 
 // Each colour byte times the flash, truncated and limited to 255; alpha 0xFF.
 uint32_t Scale_Colour(uint32_t colour, float flash);
-
-// Adds count grey bytes g as the colours g * 0x010101.
-void Add_Grey(uint32_t* pixels, const uint8_t* grey, size_t count);

@@ -1,7 +1,9 @@
-// The fast grid and line drawing against their plain references, byte for
-// byte, on random input: wrapping and negative coordinates, every texture
-// width, lines clipped, far away and not numbers at all.
+// The fast grid, line and grey drawing against their plain references, byte
+// for byte, on random input: wrapping and negative coordinates, every texture
+// width, lines clipped, far away and not numbers at all, grey runs of every
+// length from every alignment.
 
+#include "Add_Grey.h"
 #include "Bands.h"
 #include "Draw_Line.h"
 #include "Grid_Cells.h"
@@ -163,5 +165,24 @@ TEST(Fast_Path, LinesMatchThePlainSteppingOnRandomSegments) {
             ASSERT_EQ(std::memcmp(plain.pixels(), fast.pixels(), Width * Height * 4), 0)
                 << "by line " << line << ": (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
         }
+    }
+}
+
+TEST(Fast_Path, GreyAddsMatchThePlainLoopAtEveryLengthAndAlignment) {
+    std::mt19937 random(17);
+    std::vector<uint32_t> under(64);
+    std::vector<uint8_t> grey(64);
+    for (int trial = 0; trial < 2000; ++trial) {
+        // Saturated, bare and random pixels and greys, so both carries and
+        // their absence show.
+        for (uint32_t& pixel : under)
+            pixel = trial % 3 == 0 ? 0x00FFFFFFu : trial % 3 == 1 ? uint32_t(random()) & 0x00FEFEFEu : uint32_t(random());
+        for (uint8_t& g : grey)
+            g = uint8_t(trial % 5 == 0 ? 255 : random());
+        const size_t start = random() % 8, count = random() % 50;
+        std::vector<uint32_t> expected = under, actual = under;
+        Add_Grey_Reference(expected.data() + start, grey.data() + (start + trial) % 8, count);
+        Add_Grey(actual.data() + start, grey.data() + (start + trial) % 8, count);
+        ASSERT_TRUE(actual == expected) << "trial " << trial << ": " << count << " pixels from " << start;
     }
 }
