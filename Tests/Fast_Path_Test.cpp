@@ -169,6 +169,12 @@ TEST(Fast_Path, LinesMatchThePlainSteppingOnRandomSegments) {
 }
 
 TEST(Fast_Path, GreyAddsMatchThePlainLoopAtEveryLengthAndAlignment) {
+    using Grey_Add = void (*)(uint32_t*, const uint8_t*, size_t);
+    std::vector<Grey_Add> adds{Add_Grey};
+    if (Grey_Has_Avx2())
+        adds.push_back(Add_Grey_Avx2);
+    if (Grey_Has_Avx512())
+        adds.push_back(Add_Grey_Avx512);
     std::mt19937 random(17);
     std::vector<uint32_t> under(64);
     std::vector<uint8_t> grey(64);
@@ -180,9 +186,12 @@ TEST(Fast_Path, GreyAddsMatchThePlainLoopAtEveryLengthAndAlignment) {
         for (uint8_t& g : grey)
             g = uint8_t(trial % 5 == 0 ? 255 : random());
         const size_t start = random() % 8, count = random() % 50;
-        std::vector<uint32_t> expected = under, actual = under;
+        std::vector<uint32_t> expected = under;
         Add_Grey_Reference(expected.data() + start, grey.data() + (start + trial) % 8, count);
-        Add_Grey(actual.data() + start, grey.data() + (start + trial) % 8, count);
-        ASSERT_TRUE(actual == expected) << "trial " << trial << ": " << count << " pixels from " << start;
+        for (Grey_Add add : adds) {
+            std::vector<uint32_t> actual = under;
+            add(actual.data() + start, grey.data() + (start + trial) % 8, count);
+            ASSERT_TRUE(actual == expected) << "trial " << trial << ": " << count << " pixels from " << start;
+        }
     }
 }
