@@ -1,14 +1,46 @@
 #include "Bands.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace Platform {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A frame's bands come a few tens of microseconds apart, far less than a
+// sleeping thread takes to wake, so the waits spin this long before they
+// sleep.
+constexpr auto Spin_Time = std::chrono::microseconds(200);
+
+void Pause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
+// Spins until ready() or Spin_Time is up; says whether ready() came.
+template <class Ready>
+bool Spin_For(const Ready& ready) {
+    const Clock::time_point until = Clock::now() + Spin_Time;
+    for (int tries = 1;; ++tries) {
+        if (ready())
+            return true;
+        if (tries % 64 == 0 && Clock::now() > until)
+            return false;
+        Pause();
+    }
+}
 
 // Helpers wait for a new round, take their band of it, and report back.
 class Band_Pool {
@@ -19,11 +51,8 @@ public:
     }
 
     ~Band_Pool() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopping = true;
-        }
-        m_start.notify_all();
+        m_stopping = true;
+        wake(m_start);
         for (std::thread& helper : m_helpers)
             helper.join();
     }
@@ -31,17 +60,17 @@ public:
     int threads() const { return m_threads; }
 
     void run(int count, const std::function<void(int, int)>& work) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_work = &work;
-            m_count = count;
-            m_unfinished = m_threads - 1;
-            ++m_round;
-        }
-        m_start.notify_all();
+        m_work = &work;
+        m_count = count;
+        m_unfinished = m_threads - 1;
+        m_round.fetch_add(1, std::memory_order_release);
+        wake(m_start);
         do_band(0, count, work);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_unfinished == 0; });
+        auto finished = [this] { return m_unfinished.load(std::memory_order_acquire) == 0; };
+        if (!Spin_For(finished)) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_done.wait(lock, finished);
+        }
     }
 
 private:
@@ -52,21 +81,27 @@ private:
             work(first, last);
     }
 
+    // A sleeper checks its condition under the mutex, so taking the mutex
+    // between the change and the notification loses no wake-up.
+    void wake(std::condition_variable& sleepers) {
+        { std::lock_guard<std::mutex> lock(m_mutex); }
+        sleepers.notify_all();
+    }
+
     void help(int band) {
         uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_start.wait(lock, [&] { return m_stopping || m_round != seen; });
+            auto started = [&] { return m_stopping || m_round.load(std::memory_order_acquire) != seen; };
+            if (!Spin_For(started)) {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_start.wait(lock, started);
+            }
             if (m_stopping)
                 return;
-            seen = m_round;
-            const std::function<void(int, int)>& work = *m_work;
-            const int count = m_count;
-            lock.unlock();
-            do_band(band, count, work);
-            lock.lock();
-            if (--m_unfinished == 0)
-                m_done.notify_one();
+            seen = m_round.load(std::memory_order_acquire);
+            do_band(band, m_count, *m_work);
+            if (m_unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                wake(m_done);
         }
     }
 
@@ -75,11 +110,12 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_start;
     std::condition_variable m_done;
+    // Written before the round is raised, read after it is seen.
     const std::function<void(int, int)>* m_work = nullptr;
     int m_count = 0;
-    int m_unfinished = 0;
-    uint64_t m_round = 0;
-    bool m_stopping = false;
+    std::atomic<int> m_unfinished{0};
+    std::atomic<uint64_t> m_round{0};
+    std::atomic<bool> m_stopping{false};
 };
 
 std::unique_ptr<Band_Pool>& Pool() {
