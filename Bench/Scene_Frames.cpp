@@ -1,9 +1,8 @@
-// zizo-scene-frames DATA_DIR: each scene's frame time at three moments of its
-// part of the show (the first, middle and last third of its frames), as
-// multiples of one frame copy measured in the same run. A frame's time is
-// the span between two frames of the offline show on one thread: the
-// scene's update and render, the present's copy and the frame's share of
-// the sound.
+// zizo-scene-frames DATA_DIR [JOBS]: each scene's frame time at three moments
+// of its part of the show (the first, middle and last third of its frames),
+// as multiples of one frame copy measured in the same run. A frame's time is
+// its update and render in the offline show, drawn by JOBS threads (1 unless
+// told); the present and the sound are the whole show's to measure.
 
 #include "Bands.h"
 #include "Show_Capture.h"
@@ -11,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -40,21 +40,16 @@ double Frame_Copy_Microseconds() {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zizo-scene-frames DATA_DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: zizo-scene-frames DATA_DIR [JOBS]\n");
         return 2;
     }
     std::filesystem::current_path(argv[1]);
-    Platform::Set_Band_Threads(1);
+    Platform::Set_Band_Threads(argc == 3 ? std::max(1, std::atoi(argv[2])) : 1);
     std::map<int, std::vector<double>> by_slot; // microseconds, in show order
-    Clock::time_point last{};
-    int last_slot = -1;
     Capture_Show({}, [&](const Shown_Frame& frame) {
-        const Clock::time_point now = Clock::now();
-        if (last_slot >= 0 && frame.slot == last_slot)
-            by_slot[frame.slot].push_back(std::chrono::duration<double, std::micro>(now - last).count());
-        last_slot = frame.slot;
-        last = Clock::now();
+        if (frame.slot >= 0)
+            by_slot[frame.slot].push_back(frame.drawing_seconds * 1e6);
     });
     const double copy = Frame_Copy_Microseconds();
     const char* const names[] = {"wire figure", "tunnel", "warped picture", "drum finale"};

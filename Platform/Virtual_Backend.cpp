@@ -44,6 +44,8 @@ int Virtual_Display::lock_back_buffer(void** pixels, int* surface_pitch) {
     }
     m_locked = true;
     m_drawn = true;
+    if (m_owner.on_lock)
+        m_owner.on_lock();
     *pixels = back_buffer.data();
     *surface_pitch = pitch;
     return 0;

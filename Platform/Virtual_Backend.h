@@ -145,6 +145,8 @@ public:
     Virtual_Display_Config display_config;
     // Called after every flip, successful or not, once the clock has advanced.
     std::function<void(Virtual_Display&)> on_flip;
+    // Called at every successful lock, when the frame's drawing is done.
+    std::function<void()> on_lock;
 
     std::string window_class;
     std::string window_title;

@@ -5,6 +5,7 @@
 #include "Music.h"
 #include "Virtual_Backend.h"
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -23,12 +24,14 @@ public:
             chosen_slot = Scene_Slot(music->position().m_order, chosen_slot);
             slot = chosen_slot;
         }
+        drawing_from = std::chrono::steady_clock::now();
         return Platform::Virtual_Backend::peek_message(message);
     }
 
     int order = -1;
     int row = -1;
     int slot = -1;
+    std::chrono::steady_clock::time_point drawing_from, drawing_to;
 
 private:
     int chosen_slot = 0; // where the frame loop starts
@@ -48,13 +51,20 @@ int Capture_Show(const Capture_Settings& settings, const std::function<void(cons
     backend.virtual_sound().on_samples = [&](const int16_t* stereo, size_t frames) {
         samples.assign(stereo, stereo + 2 * frames);
     };
+    backend.on_lock = [&] { backend.drawing_to = std::chrono::steady_clock::now(); };
     backend.on_flip = [&](Platform::Virtual_Display& display) {
-        Shown_Frame frame{backend.frames() - 1, settings.frames_per_second,
-                          backend.order,        backend.row,
+        Shown_Frame frame{backend.frames() - 1,
+                          settings.frames_per_second,
+                          backend.order,
+                          backend.row,
                           backend.slot,
-                          display.width,        display.height,
-                          display.pitch,        display.front_buffer.data(),
-                          samples.data(),       samples.size() / 2};
+                          display.width,
+                          display.height,
+                          display.pitch,
+                          display.front_buffer.data(),
+                          samples.data(),
+                          samples.size() / 2,
+                          std::chrono::duration<double>(backend.drawing_to - backend.drawing_from).count()};
         on_frame(frame);
         samples.clear();
         // A quit message ends the loop at the pump of the next frame, before

@@ -21,6 +21,9 @@ struct Shown_Frame {
     const uint8_t* pixels;  // bytes blue, green, red, alpha
     const int16_t* samples; // the sound heard while the frame is shown: interleaved stereo
     size_t sample_frames;
+    // The frame's update and render: from the message pump, which the loop
+    // runs before the scene draws, to the present's lock.
+    double drawing_seconds = 0;
 
     double seconds() const { return double(index) / frames_per_second; }
 };
