@@ -5,6 +5,7 @@
 #include "Add_Grey.h"
 
 #include "Colour.h"
+#include "Vector_Support.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -16,16 +17,6 @@ void Add_Grey_Reference(uint32_t* pixels, const uint8_t* grey, size_t count) {
 }
 
 #if defined(__SSE2__)
-
-bool Grey_Has_Avx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-bool Grey_Has_Avx512() {
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return has;
-}
 
 __attribute__((target("avx2"))) void Add_Grey_Avx2(uint32_t* pixels, const uint8_t* grey, size_t count) {
     const __m256i kept = _mm256_set1_epi32(0x00FEFEFF);
@@ -74,9 +65,9 @@ __attribute__((target("avx512f,avx512bw"))) void Add_Grey_Avx512(uint32_t* pixel
 #pragma GCC diagnostic pop
 
 void Add_Grey(uint32_t* pixels, const uint8_t* grey, size_t count) {
-    if (Grey_Has_Avx512())
+    if (Has_Avx512())
         Add_Grey_Avx512(pixels, grey, count);
-    else if (Grey_Has_Avx2())
+    else if (Has_Avx2())
         Add_Grey_Avx2(pixels, grey, count);
     else
         Add_Grey_Reference(pixels, grey, count);
@@ -86,9 +77,6 @@ void Add_Grey(uint32_t* pixels, const uint8_t* grey, size_t count) {
 
 // A processor without these vectors (the browser's WebAssembly) adds with
 // the plain loop.
-bool Grey_Has_Avx2() { return false; }
-bool Grey_Has_Avx512() { return false; }
-
 void Add_Grey(uint32_t* pixels, const uint8_t* grey, size_t count) { Add_Grey_Reference(pixels, grey, count); }
 
 #endif

@@ -10,8 +10,7 @@ void Add_Grey_Reference(uint32_t* pixels, const uint8_t* grey, size_t count);
 // The same bytes with the widest vectors the processor has.
 void Add_Grey(uint32_t* pixels, const uint8_t* grey, size_t count);
 
-// Each width, for checking each; only where the processor has it.
-bool Grey_Has_Avx2();
-bool Grey_Has_Avx512();
+// Each width, for checking each; only where the processor has it
+// (Vector_Support.h).
 void Add_Grey_Avx2(uint32_t* pixels, const uint8_t* grey, size_t count);
 void Add_Grey_Avx512(uint32_t* pixels, const uint8_t* grey, size_t count);

@@ -77,9 +77,7 @@ void Render_Cells_Reference(const Grid_Cells& cells, int first, int last);
 void Render_Cells(const Grid_Cells& cells, int first, int last);
 
 // Each width, for checking each; AVX2 and AVX-512 only where the processor
-// has them.
-bool Grid_Has_Avx2();
-bool Grid_Has_Avx512();
+// has them (Vector_Support.h).
 void Render_Cells_Sse2(const Grid_Cells& cells, int first, int last);
 void Render_Cells_Avx2(const Grid_Cells& cells, int first, int last);
 void Render_Cells_Avx512(const Grid_Cells& cells, int first, int last);

@@ -8,6 +8,7 @@
 // the level's low byte; the sum never passes 255.
 
 #include "Grid_Cells.h"
+#include "Vector_Support.h"
 
 #if defined(__SSE2__)
 
@@ -160,16 +161,6 @@ __attribute__((target("avx512f,avx512bw"))) void Span_Avx512(const Span_Setup& s
 
 }
 
-bool Grid_Has_Avx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-bool Grid_Has_Avx512() {
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return has;
-}
-
 // Flattened, so that the walk, the lambda and the span become one loop with
 // the setup's vectors held in registers; a call per span cost a fifth of the
 // drawing.
@@ -196,9 +187,9 @@ __attribute__((target("avx512f,avx512bw"), flatten)) void Render_Cells_Avx512(co
 }
 
 void Render_Cells(const Grid_Cells& cells, int first, int last) {
-    if (Grid_Has_Avx512())
+    if (Has_Avx512())
         Render_Cells_Avx512(cells, first, last);
-    else if (Grid_Has_Avx2())
+    else if (Has_Avx2())
         Render_Cells_Avx2(cells, first, last);
     else
         Render_Cells_Sse2(cells, first, last);
@@ -208,9 +199,6 @@ void Render_Cells(const Grid_Cells& cells, int first, int last) {
 
 // A processor without these vectors (the browser's WebAssembly) draws with
 // the plain loop.
-bool Grid_Has_Avx2() { return false; }
-bool Grid_Has_Avx512() { return false; }
-
 void Render_Cells(const Grid_Cells& cells, int first, int last) { Render_Cells_Reference(cells, first, last); }
 
 #endif

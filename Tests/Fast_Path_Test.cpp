@@ -9,6 +9,7 @@
 #include "Grid_Cells.h"
 #include "Lookup_Table.h"
 #include "Test_Platform.h"
+#include "Vector_Support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,9 @@ using Render = void (*)(const Grid_Cells&, int, int);
 
 std::vector<Render> Fast_Renders() {
     std::vector<Render> renders{Render_Cells_Sse2, Render_Cells};
-    if (Grid_Has_Avx2())
+    if (Has_Avx2())
         renders.push_back(Render_Cells_Avx2);
-    if (Grid_Has_Avx512())
+    if (Has_Avx512())
         renders.push_back(Render_Cells_Avx512);
     return renders;
 }
@@ -171,9 +172,9 @@ TEST(Fast_Path, LinesMatchThePlainSteppingOnRandomSegments) {
 TEST(Fast_Path, GreyAddsMatchThePlainLoopAtEveryLengthAndAlignment) {
     using Grey_Add = void (*)(uint32_t*, const uint8_t*, size_t);
     std::vector<Grey_Add> adds{Add_Grey};
-    if (Grey_Has_Avx2())
+    if (Has_Avx2())
         adds.push_back(Add_Grey_Avx2);
-    if (Grey_Has_Avx512())
+    if (Has_Avx512())
         adds.push_back(Add_Grey_Avx512);
     std::mt19937 random(17);
     std::vector<uint32_t> under(64);
