@@ -1,6 +1,7 @@
 #include "Grid_Part.h"
 
 #include "Add_Grey.h"
+#include "Bands.h"
 #include "Fixed_Point.h"
 #include "Music.h"
 #include "Picture_Check.h"
@@ -117,31 +118,35 @@ void Grid_Part::update() {
     const float st = std::sin(t);
     const int columns = m_grid->column_count();
     const int rows = m_grid->row_count();
-    Grid_Vertex* vertex = m_grid->vertices();
+    Grid_Vertex* const vertices = m_grid->vertices();
     const int32_t light = Fix(double(m_flash) * 255.0 * 65535.0);
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < columns; ++j, ++vertex) {
-            const float x = float(j);
-            const float y = float(i);
-            float su = 0.0f;
-            float sv = 0.0f;
-            float sa = 0.0f;
-            for (const Vortex& vortex : s_vortices) {
-                const float dx = x - vortex.current_x + 0.01f;
-                const float dy = y - vortex.current_y + 0.01f;
-                const float rx = ct * dx - st * dy;
-                const float ry = st * dx + ct * dy;
-                float w = std::pow(rx * rx + ry * ry, 0.75f);
-                if (w != 0.0f)
-                    w = 10.0f / w;
-                su += w * rx;
-                sv += w * ry;
-                sa += std::atan2(dx, dy);
+    // Each vertex is worked out alone, so rows of them may be done side by side.
+    Platform::Run_In_Bands(rows, [&](int first, int last) {
+        Grid_Vertex* vertex = vertices + ptrdiff_t(first) * columns;
+        for (int i = first; i < last; ++i) {
+            for (int j = 0; j < columns; ++j, ++vertex) {
+                const float x = float(j);
+                const float y = float(i);
+                float su = 0.0f;
+                float sv = 0.0f;
+                float sa = 0.0f;
+                for (const Vortex& vortex : s_vortices) {
+                    const float dx = x - vortex.current_x + 0.01f;
+                    const float dy = y - vortex.current_y + 0.01f;
+                    const float rx = ct * dx - st * dy;
+                    const float ry = st * dx + ct * dy;
+                    float w = std::pow(rx * rx + ry * ry, 0.75f);
+                    if (w != 0.0f)
+                        w = 10.0f / w;
+                    su += w * rx;
+                    sv += w * ry;
+                    sa += std::atan2(dx, dy);
+                }
+                const float m = (std::sin(4.0f * sa) * 0.15f + 1.0f) * m_zoom * 16.0f;
+                *vertex = {Fix(double(m * su) * 65535.0), Fix(double(m * sv) * 65535.0), light};
             }
-            const float m = (std::sin(4.0f * sa) * 0.15f + 1.0f) * m_zoom * 16.0f;
-            *vertex = {Fix(double(m * su) * 65535.0), Fix(double(m * sv) * 65535.0), light};
         }
-    }
+    });
 
     m_flash += (1.0f - m_flash) * 0.4f;
     m_zoom += (1.0f - m_zoom) * 0.06f;

@@ -1,5 +1,6 @@
 #include "Tunnel_Part.h"
 
+#include "Bands.h"
 #include "Colour.h"
 #include "Fixed_Point.h"
 #include "Music.h"
@@ -279,38 +280,42 @@ void Tunnel_Part::hand_over_texture() {
 void Tunnel_Part::cast_rays(const View& view) {
     const int columns = m_grid->column_count();
     const int rows = m_grid->row_count();
-    Grid_Vertex* vertex = m_grid->vertices();
+    Grid_Vertex* const vertices = m_grid->vertices();
     const Vector3 e = m_eye;
     const float shade = (1.0f / m_fade) * m_brightness * s_flash;
-    for (int j = 0; j < rows; ++j) {
-        // The divisors are the counts, not the counts less one: the last
-        // vertices stop short of the right and bottom corners.
-        const Vector3 left = view.top_left + (view.bottom_left - view.top_left) * float(j) / float(rows);
-        const Vector3 right = view.top_right + (view.bottom_right - view.top_right) * float(j) / float(rows);
-        for (int i = 0; i < columns; ++i, ++vertex) {
-            const Vector3 r = left + (right - left) * float(i) / float(columns);
+    // Each vertex is cast alone, so rows of them may be cast side by side.
+    Platform::Run_In_Bands(rows, [&](int first, int last) {
+        for (int j = first; j < last; ++j) {
+            // The divisors are the counts, not the counts less one: the last
+            // vertices stop short of the right and bottom corners.
+            const Vector3 left = view.top_left + (view.bottom_left - view.top_left) * float(j) / float(rows);
+            const Vector3 right = view.top_right + (view.bottom_right - view.top_right) * float(j) / float(rows);
+            Grid_Vertex* vertex = vertices + ptrdiff_t(j) * columns;
+            for (int i = 0; i < columns; ++i, ++vertex) {
+                const Vector3 r = left + (right - left) * float(i) / float(columns);
 
-            const float a = r.x * r.x + r.y * r.y;
-            const float b = 2.0f * (r.x * e.x + r.y * e.y);
-            const float k = e.x * e.x + e.y * e.y - m_radius * m_radius;
-            const float s = std::sqrt(b * b - 4.0f * a * k);
-            const float t1 = (s - b) / (2.0f * a);
-            const float t2 = (-b - s) / (2.0f * a);
-            const float h = t1 >= t2 ? t1 : t2;
+                const float a = r.x * r.x + r.y * r.y;
+                const float b = 2.0f * (r.x * e.x + r.y * e.y);
+                const float k = e.x * e.x + e.y * e.y - m_radius * m_radius;
+                const float s = std::sqrt(b * b - 4.0f * a * k);
+                const float t1 = (s - b) / (2.0f * a);
+                const float t2 = (-b - s) / (2.0f * a);
+                const float h = t1 >= t2 ? t1 : t2;
 
-            const float phi = std::atan2(r.y, r.x) + 0.7853981625f;
-            const float m1 = 2.0f - std::pow(std::fabs(std::sin(2.0f * phi)), 0.3f);
-            const float m2 = 2.0f - std::pow(std::fabs(std::sin(1.5f * phi)), 0.6f);
-            const float m = m1 + (m2 - m1) * m_morph;
+                const float phi = std::atan2(r.y, r.x) + 0.7853981625f;
+                const float m1 = 2.0f - std::pow(std::fabs(std::sin(2.0f * phi)), 0.3f);
+                const float m2 = 2.0f - std::pow(std::fabs(std::sin(1.5f * phi)), 0.6f);
+                const float m = m1 + (m2 - m1) * m_morph;
 
-            const Vector3 hit = e + r * m * h;
-            const Vector3 d = hit - e;
-            const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-            const float light = Tunnel_Light((320.0f - 2.4f * distance) * shade);
-            const float around = std::atan2(hit.y, hit.x) * 81.16902f;
-            *vertex = {Fix(double(hit.z) * 65535.0), Fix(double(around) * 65535.0), Fix(double(light) * 65535.0)};
+                const Vector3 hit = e + r * m * h;
+                const Vector3 d = hit - e;
+                const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+                const float light = Tunnel_Light((320.0f - 2.4f * distance) * shade);
+                const float around = std::atan2(hit.y, hit.x) * 81.16902f;
+                *vertex = {Fix(double(hit.z) * 65535.0), Fix(double(around) * 65535.0), Fix(double(light) * 65535.0)};
+            }
         }
-    }
+    });
 }
 
 void Tunnel_Part::render() {
