@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Measures the demo and prints one table: the primitives as multiples of one
-# frame copy measured in the same run, the whole show offline (1 job and all
-# jobs) and the MP4 capture as multiples of real time, and, under Xvfb with a
-# window manager, the real-time CPU use of zizo beside a bare SDL2 program
-# that presents the same way. Run it on a quiet machine.
+# Measures the demo and prints one table: the primitives and each scene's
+# update and render as multiples of one frame copy measured in the same run,
+# the whole show offline (1 job and all jobs) and the MP4 capture as multiples
+# of real time, and, under Xvfb with a window manager, the real-time CPU use
+# and frame intervals of zizo beside a bare SDL2 program that presents the
+# same way. Run it on a quiet machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 Tools/deps.sh bench
@@ -28,12 +29,22 @@ awk -F, '/_median"/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); cpu[$1] = $4; 
           printf "%-44s %11.1fx\n", order[i] " (frame copies)", cpu[order[i]] / cpu["Frame_Copy"];
         printf "%-44s %9.1f us\n", "one frame copy", cpu["Frame_Copy"] / 1000 }' "$work/bench.csv"
 
-# Each scene's whole frame at three moments of its part, in frame copies.
-"$bin/Bench/zizo-scene-frames" "$work/data" | awk -F': ' '/frame copies/ { sub(/ frame copies/, "", $2); printf "%-44s %11.1fx\n", $1 " (frame copies)", $2 }'
+# Each scene's update and render at three moments of its part, in frame
+# copies, drawn by one thread and by all.
+"$bin/Bench/zizo-scene-frames" "$work/data" 1 > "$work/scenes.1"
+"$bin/Bench/zizo-scene-frames" "$work/data" "$(nproc)" > "$work/scenes.n"
+row "scene frames, update + render (frame copies)" "1 / $(nproc) jobs"
+paste -d '|' "$work/scenes.1" "$work/scenes.n" | awk -F'|' '/frame copies/ {
+    split($1, one, ": "); split($2, all, ": "); sub(/ frame copies/, "", one[2]); sub(/ frame copies/, "", all[2])
+    printf "  %-42s %5.1fx %5.1fx\n", one[1], one[2], all[2] }'
 
 # The whole show offline, as multiples of real time.
+# The best of three runs: on a shared machine the slower ones measure the
+# neighbours.
 show_speed() {
-  "$bin/zizo-capture" --data "$work/data" "$@" 2>&1 >/dev/null | sed -n 's/.*(\([0-9.]*\)x real time).*/\1/p' | tail -1
+  for run in 1 2 3; do
+    "$bin/zizo-capture" --data "$work/data" "$@" 2>&1 >/dev/null | sed -n 's/.*(\([0-9.]*\)x real time).*/\1/p' | tail -1
+  done | sort -g | tail -1
 }
 row "whole show --null, 1 job (x real time)" "$(show_speed --null --jobs 1)"
 row "whole show --null, $(nproc) jobs (x real time)" "$(show_speed --null --jobs "$(nproc)")"
