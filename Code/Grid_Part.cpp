@@ -1,6 +1,7 @@
 #include "Grid_Part.h"
 
 #include "Add_Grey.h"
+#include "Atan2_Each.h"
 #include "Bands.h"
 #include "Fixed_Point.h"
 #include "Music.h"
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,17 +125,25 @@ void Grid_Part::update() {
     const int32_t light = Fix(double(m_flash) * 255.0 * 65535.0);
     // Each vertex is worked out alone, so rows of them may be done side by side.
     Platform::Run_In_Bands(rows, [&](int first, int last) {
-        Grid_Vertex* vertex = vertices + ptrdiff_t(first) * columns;
+        constexpr size_t Vortices = std::size(s_vortices);
+        // Per vertex of a row, then per vortex: the offsets to the vortex and
+        // the angle they make, which is taken for the whole row at once.
+        std::vector<float> across(columns * Vortices), down(columns * Vortices), angle(columns * Vortices);
         for (int i = first; i < last; ++i) {
-            for (int j = 0; j < columns; ++j, ++vertex) {
-                const float x = float(j);
-                const float y = float(i);
+            for (size_t j = 0, k = 0; j < size_t(columns); ++j)
+                for (const Vortex& vortex : s_vortices) {
+                    across[k] = float(j) - vortex.current_x + 0.01f;
+                    down[k++] = float(i) - vortex.current_y + 0.01f;
+                }
+            Atan2_Each(across.data(), down.data(), angle.data(), angle.size());
+            Grid_Vertex* vertex = vertices + ptrdiff_t(i) * columns;
+            for (size_t j = 0, k = 0; j < size_t(columns); ++j, ++vertex) {
                 float su = 0.0f;
                 float sv = 0.0f;
                 float sa = 0.0f;
-                for (const Vortex& vortex : s_vortices) {
-                    const float dx = x - vortex.current_x + 0.01f;
-                    const float dy = y - vortex.current_y + 0.01f;
+                for (size_t v = 0; v < Vortices; ++v, ++k) {
+                    const float dx = across[k];
+                    const float dy = down[k];
                     const float rx = ct * dx - st * dy;
                     const float ry = st * dx + ct * dy;
                     float w = std::pow(rx * rx + ry * ry, 0.75f);
@@ -140,7 +151,7 @@ void Grid_Part::update() {
                         w = 10.0f / w;
                     su += w * rx;
                     sv += w * ry;
-                    sa += std::atan2(dx, dy);
+                    sa += angle[k];
                 }
                 const float m = (std::sin(4.0f * sa) * 0.15f + 1.0f) * m_zoom * 16.0f;
                 *vertex = {Fix(double(m * su) * 65535.0), Fix(double(m * sv) * 65535.0), light};

@@ -1,5 +1,6 @@
 #include "Tunnel_Part.h"
 
+#include "Atan2_Each.h"
 #include "Bands.h"
 #include "Colour.h"
 #include "Fixed_Point.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 const Ramp_Segment s_ramp_default[] = {
     {0, 1, 1.0f, 0.5f},     {1, 12, 0.5f, 0.5f},  {12, 18, 0.3f, 0.3f}, {18, 29, 0.3f, 0.0f},
@@ -284,16 +286,25 @@ void Tunnel_Part::cast_rays(const View& view) {
     const Vector3 e = m_eye;
     const float shade = (1.0f / m_fade) * m_brightness * s_flash;
     // Each vertex is cast alone, so rows of them may be cast side by side.
+    // A row goes in three passes, so that each of its two angles is taken
+    // for the whole row at once.
     Platform::Run_In_Bands(rows, [&](int first, int last) {
+        const size_t count = size_t(columns);
+        std::vector<Vector3> ray(count), hit(count);
+        std::vector<float> across(count), down(count), angle(count), light(count);
         for (int j = first; j < last; ++j) {
             // The divisors are the counts, not the counts less one: the last
             // vertices stop short of the right and bottom corners.
             const Vector3 left = view.top_left + (view.bottom_left - view.top_left) * float(j) / float(rows);
             const Vector3 right = view.top_right + (view.bottom_right - view.top_right) * float(j) / float(rows);
-            Grid_Vertex* vertex = vertices + ptrdiff_t(j) * columns;
-            for (int i = 0; i < columns; ++i, ++vertex) {
-                const Vector3 r = left + (right - left) * float(i) / float(columns);
-
+            for (size_t i = 0; i < count; ++i) {
+                ray[i] = left + (right - left) * float(i) / float(columns);
+                across[i] = ray[i].x;
+                down[i] = ray[i].y;
+            }
+            Atan2_Each(down.data(), across.data(), angle.data(), count);
+            for (size_t i = 0; i < count; ++i) {
+                const Vector3 r = ray[i];
                 const float a = r.x * r.x + r.y * r.y;
                 const float b = 2.0f * (r.x * e.x + r.y * e.y);
                 const float k = e.x * e.x + e.y * e.y - m_radius * m_radius;
@@ -302,17 +313,24 @@ void Tunnel_Part::cast_rays(const View& view) {
                 const float t2 = (-b - s) / (2.0f * a);
                 const float h = t1 >= t2 ? t1 : t2;
 
-                const float phi = std::atan2(r.y, r.x) + 0.7853981625f;
+                const float phi = angle[i] + 0.7853981625f;
                 const float m1 = 2.0f - std::pow(std::fabs(std::sin(2.0f * phi)), 0.3f);
                 const float m2 = 2.0f - std::pow(std::fabs(std::sin(1.5f * phi)), 0.6f);
                 const float m = m1 + (m2 - m1) * m_morph;
 
-                const Vector3 hit = e + r * m * h;
-                const Vector3 d = hit - e;
+                hit[i] = e + r * m * h;
+                const Vector3 d = hit[i] - e;
                 const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-                const float light = Tunnel_Light((320.0f - 2.4f * distance) * shade);
-                const float around = std::atan2(hit.y, hit.x) * 81.16902f;
-                *vertex = {Fix(double(hit.z) * 65535.0), Fix(double(around) * 65535.0), Fix(double(light) * 65535.0)};
+                light[i] = Tunnel_Light((320.0f - 2.4f * distance) * shade);
+                across[i] = hit[i].x;
+                down[i] = hit[i].y;
+            }
+            Atan2_Each(down.data(), across.data(), angle.data(), count);
+            Grid_Vertex* vertex = vertices + ptrdiff_t(j) * columns;
+            for (size_t i = 0; i < count; ++i, ++vertex) {
+                const float around = angle[i] * 81.16902f;
+                *vertex = {Fix(double(hit[i].z) * 65535.0), Fix(double(around) * 65535.0),
+                           Fix(double(light[i]) * 65535.0)};
             }
         }
     });

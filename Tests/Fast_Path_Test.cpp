@@ -1,9 +1,11 @@
-// The fast grid, line and grey drawing against their plain references, byte
-// for byte, on random input: wrapping and negative coordinates, every texture
-// width, lines clipped, far away and not numbers at all, grey runs of every
-// length from every alignment.
+// The fast grid, line and grey drawing and the batched angles against their
+// plain references, bit for bit, on random input: wrapping and negative
+// coordinates, every texture width, lines clipped, far away and not numbers
+// at all, grey runs of every length from every alignment, and angles of
+// every range, sign and special value.
 
 #include "Add_Grey.h"
+#include "Atan2_Each.h"
 #include "Bands.h"
 #include "Draw_Line.h"
 #include "Grid_Cells.h"
@@ -194,5 +196,61 @@ TEST(Fast_Path, GreyAddsMatchThePlainLoopAtEveryLengthAndAlignment) {
             add(actual.data() + start, grey.data() + (start + trial) % 8, count);
             ASSERT_TRUE(actual == expected) << "trial " << trial << ": " << count << " pixels from " << start;
         }
+    }
+}
+
+namespace {
+
+float Float_Of(uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+}
+
+TEST(Fast_Path, AnglesMatchTheLibrarysAtan2BitForBit) {
+    std::vector<float> y, x;
+    // Zeros of both signs, infinities, NaNs, 1 (which the library takes
+    // apart), the extremes and the neighbours of range ends, each with each.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float special[] = {0.0f,          -0.0f,         inf,          -inf,         std::nanf(""),
+                             1.0f,          -1.0f,         0.4375f,      -1.1875f,     2.4375f,
+                             0.6875f,       Float_Of(1),   Float_Of(0x80000001u),     Float_Of(0x7f7fffffu),
+                             Float_Of(0x3f800001u),        Float_Of(0x3f7fffffu),     1e-30f,       3.0e25f};
+    for (float a : special)
+        for (float b : special) {
+            y.push_back(a);
+            x.push_back(b);
+        }
+    std::mt19937 random(23);
+    for (int i = 0; i < 300000; ++i) {
+        switch (i % 4) {
+        case 0: // any bits at all
+            y.push_back(Float_Of(uint32_t(random())));
+            x.push_back(Float_Of(uint32_t(random())));
+            break;
+        case 1: // the scenes' offsets and rays
+            y.push_back(std::uniform_real_distribution<float>(-50.0f, 50.0f)(random));
+            x.push_back(std::uniform_real_distribution<float>(-50.0f, 50.0f)(random));
+            break;
+        case 2: // x = 1 over the whole range of y
+            y.push_back(Float_Of(uint32_t(random())));
+            x.push_back(1.0f);
+            break;
+        default: // exponents far apart, about the cut-offs at 2^60
+            y.push_back(std::ldexp(std::uniform_real_distribution<float>(-1.0f, 1.0f)(random), int(random() % 140) - 70));
+            x.push_back(std::ldexp(std::uniform_real_distribution<float>(-1.0f, 1.0f)(random), int(random() % 140) - 70));
+        }
+    }
+    std::vector<float> expected(y.size()), actual(y.size());
+    Atan2_Each_Reference(y.data(), x.data(), expected.data(), y.size());
+    // From every offset, so that each value passes through the vectors and
+    // the tail alike.
+    for (size_t offset = 0; offset < 17; offset += 8) {
+        Atan2_Each(y.data() + offset, x.data() + offset, actual.data() + offset, y.size() - offset);
+        for (size_t i = offset; i < y.size(); ++i)
+            ASSERT_EQ(std::memcmp(&expected[i], &actual[i], 4), 0)
+                << "atan2(" << std::hexfloat << y[i] << ", " << x[i] << "): " << expected[i] << ", not " << actual[i];
     }
 }
