@@ -10,6 +10,8 @@
 
 #include <emmintrin.h>
 
+#include <utility>
+
 namespace {
 
 struct Weighting {
@@ -47,9 +49,43 @@ void Store_4(uint32_t* const at[4], __m128i values) {
         *at[k] = lanes[k];
 }
 
+// A steep line's pairs lie side by side in a row: two steps a vector, each
+// pair loaded and stored whole.
+void Add_Side_By_Side(const Line_Run& run) {
+    const Weighting weighting(run.colour);
+    uint32_t position = uint32_t(run.position);
+    auto pair = [&](int k) {
+        const int f = (int32_t(position) >> 8) & 0xFF;
+        uint32_t* pixel = run.pixels + (run.start + k) * run.major + (int32_t(position) >> 16);
+        position += uint32_t(run.step);
+        return std::make_pair(pixel, f);
+    };
+    int k = 0;
+    for (; k + 2 <= run.count; k += 2) {
+        const auto [first, f0] = pair(k);
+        const auto [second, f1] = pair(k + 1);
+        const __m128i pixels = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)),
+                                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(second)));
+        const __m128i added =
+            Add_Saturate_4(weighting.contribution(_mm_setr_epi32(255 - f0, f0, 255 - f1, f1)), pixels);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(first), added);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(second), _mm_unpackhi_epi64(added, added));
+    }
+    if (k < run.count) {
+        const auto [last, f] = pair(k);
+        const __m128i added = Add_Saturate_4(weighting.contribution(_mm_setr_epi32(255 - f, f, 0, 0)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(last)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(last), added);
+    }
+}
+
 }
 
 void Add_Line_Run(const Line_Run& run) {
+    if (run.minor == 1) {
+        Add_Side_By_Side(run);
+        return;
+    }
     const Weighting weighting(run.colour);
     const __m128i full = _mm_set1_epi32(255);
     const __m128i fraction = _mm_set1_epi32(0xFF);
