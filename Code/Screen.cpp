@@ -1,7 +1,5 @@
 #include "Screen.h"
 
-#include "Bands.h"
-
 #include <cstring>
 
 Screen::~Screen() {}
@@ -50,22 +48,14 @@ int DDraw_Screen::present() {
     int result = m_display->lock_back_buffer(&surface, &pitch);
     if (result != 0)
         return result;
-    // Rows are copied alone, so bands of them may be copied side by side.
-    Platform::Run_In_Bands(m_height, [&](int first, int last) {
-        copy_rows(static_cast<uint8_t*>(surface), pitch, first, last);
-    });
-    m_display->unlock_back_buffer();
-    return m_display->flip();
-}
-
-void DDraw_Screen::copy_rows(uint8_t* surface, int pitch, int first, int last) {
+    uint8_t* rows = static_cast<uint8_t*>(surface);
     if (m_bits == 32) {
-        for (int y = first; y < last; ++y)
-            std::memcpy(surface + size_t(y) * pitch, m_buffer.get() + size_t(y) * m_width, size_t(m_width) * 4);
+        for (int y = 0; y < m_height; ++y)
+            std::memcpy(rows + size_t(y) * pitch, m_buffer.get() + size_t(y) * m_width, size_t(m_width) * 4);
     } else if (m_bits == 16) {
-        for (int y = first; y < last; ++y) {
+        for (int y = 0; y < m_height; ++y) {
             const uint32_t* source = m_buffer.get() + size_t(y) * m_width;
-            uint8_t* row = surface + size_t(y) * pitch;
+            uint8_t* row = rows + size_t(y) * pitch;
             for (int x = 0; x < m_width; ++x) {
                 uint32_t p = source[x];
                 uint16_t value = uint16_t(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
@@ -73,6 +63,8 @@ void DDraw_Screen::copy_rows(uint8_t* surface, int pitch, int first, int last) {
             }
         }
     }
+    m_display->unlock_back_buffer();
+    return m_display->flip();
 }
 
 uint32_t* DDraw_Screen::pixels() { return m_buffer.get(); }

@@ -38,9 +38,6 @@ public:
     void clear() override;
 
 private:
-    // Frame rows first to last - 1 into the locked surface.
-    void copy_rows(uint8_t* surface, int pitch, int first, int last);
-
     Platform::Window m_window;
     int m_width;
     int m_height;
