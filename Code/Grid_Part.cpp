@@ -4,7 +4,6 @@
 #include "Atan2_Each.h"
 #include "Bands.h"
 #include "Fixed_Point.h"
-#include "Halve_Run.h"
 #include "Music.h"
 #include "Picture_Check.h"
 #include "Random.h"
@@ -58,6 +57,10 @@ struct Vortex {
 uint32_t Rotate_Right(uint32_t value, int bits) { return (value >> bits) | (value << (32 - bits)); }
 
 Music_Position Now() { return Music::instance()->position(); }
+
+// Halves every colour channel; alpha 0xFF stays 0xFF, as an arithmetic shift
+// of the pixel would keep it.
+uint32_t Halve(uint32_t pixel) { return ((pixel >> 1) | (pixel & 0x80000000u)) & 0xFF7F7F7Fu; }
 
 }
 
@@ -260,8 +263,8 @@ void Grid_Part::add_fade_bars() {
             const ptrdiff_t start = ptrdiff_t(Band_Top + row) * width + x + (row < length ? 0 : (row - length) * step);
             const ptrdiff_t begin = std::max(start, ptrdiff_t(0));
             const ptrdiff_t end = std::min(start + k + 1, frame_end);
-            if (begin < end)
-                Halve_Run(frame + begin, size_t(end - begin));
+            for (ptrdiff_t i = begin; i < end; ++i)
+                frame[i] = Halve(frame[i]);
         }
     }
 }

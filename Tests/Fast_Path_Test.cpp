@@ -1,13 +1,12 @@
 // The fast grid, line and grey drawing and the batched angles against their
 // plain references, bit for bit, on random input: wrapping and negative
 // coordinates, every texture width, lines clipped, far away and not numbers
-// at all, grey and halved runs of every length from every alignment, and
-// angles of every range, sign and special value.
+// at all, grey runs of every length from every alignment, and angles of
+// every range, sign and special value.
 
 #include "Add_Grey.h"
 #include "Atan2_Each.h"
 #include "Bands.h"
-#include "Halve_Run.h"
 #include "Draw_Line.h"
 #include "Grid_Cells.h"
 #include "Lookup_Table.h"
@@ -253,20 +252,5 @@ TEST(Fast_Path, AnglesMatchTheLibrarysAtan2BitForBit) {
         for (size_t i = offset; i < y.size(); ++i)
             ASSERT_EQ(std::memcmp(&expected[i], &actual[i], 4), 0)
                 << "atan2(" << std::hexfloat << y[i] << ", " << x[i] << "): " << expected[i] << ", not " << actual[i];
-    }
-}
-
-TEST(Fast_Path, HalvedRunsMatchThePlainLoopAtEveryLengthAndAlignment) {
-    std::mt19937 random(29);
-    std::vector<uint32_t> pixels(80);
-    for (int trial = 0; trial < 2000; ++trial) {
-        // Opaque and random alphas: the top bit must stay as it was.
-        for (uint32_t& pixel : pixels)
-            pixel = trial % 2 ? uint32_t(random()) : uint32_t(random()) | 0xFF000000u;
-        const size_t start = random() % 16, count = random() % 60;
-        std::vector<uint32_t> expected = pixels, actual = pixels;
-        Halve_Run_Reference(expected.data() + start, count);
-        Halve_Run(actual.data() + start, count);
-        ASSERT_TRUE(actual == expected) << "trial " << trial << ": " << count << " pixels from " << start;
     }
 }
