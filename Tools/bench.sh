@@ -30,9 +30,15 @@ awk -F, '/_median"/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); cpu[$1] = $4; 
         printf "%-44s %9.1f us\n", "one frame copy", cpu["Frame_Copy"] / 1000 }' "$work/bench.csv"
 
 # Each scene's update and render at three moments of its part, in frame
-# copies, drawn by one thread and by all.
-"$bin/Bench/zizo-scene-frames" "$work/data" 1 > "$work/scenes.1"
-"$bin/Bench/zizo-scene-frames" "$work/data" "$(nproc)" > "$work/scenes.n"
+# copies, drawn by one thread and by all; each the best of three runs.
+scene_frames() {
+  for run in 1 2 3; do "$bin/Bench/zizo-scene-frames" "$work/data" "$1"; done |
+    awk -F': ' '/frame copies/ { sub(/ frame copies/, "", $2)
+      if (!($1 in best)) { order[n++] = $1; best[$1] = $2 } else if ($2 + 0 < best[$1] + 0) best[$1] = $2 }
+      END { for (i = 0; i < n; ++i) printf "%s: %s frame copies\n", order[i], best[order[i]] }'
+}
+scene_frames 1 > "$work/scenes.1"
+scene_frames "$(nproc)" > "$work/scenes.n"
 row "scene frames, update + render (frame copies)" "1 / $(nproc) jobs"
 paste -d '|' "$work/scenes.1" "$work/scenes.n" | awk -F'|' '/frame copies/ {
     split($1, one, ": "); split($2, all, ": "); sub(/ frame copies/, "", one[2]); sub(/ frame copies/, "", all[2])
