@@ -115,7 +115,11 @@ LANES Floats Atan2_Lanes(Floats y, Floats x) {
     // x = 1 is atanf(y) itself, odd in y.
     const Floats of_y = Bits_To_Floats(Floats_To_Bits(Atan_Of_Positive(Bits_To_Floats(y_size))) | y_sign);
     result = x_bits == 0x3f800000 ? of_y : result;
-    return (x_size > 0x7f800000 || y_size > 0x7f800000) ? x + y : result;
+    // A NaN gives the library's x + y: x's NaN made quiet where x is one, else
+    // y's, as the processor adds; written out, so that no compiler's choice
+    // of operand order can change which.
+    const Ints nan_bits = (x_size > 0x7f800000 ? x_bits : y_bits) | 0x00400000;
+    return (x_size > 0x7f800000 || y_size > 0x7f800000) ? Bits_To_Floats(nan_bits) : result;
 }
 
 #undef LANES

@@ -211,13 +211,31 @@ float Float_Of(uint32_t bits) {
 
 TEST(Fast_Path, AnglesMatchTheLibrarysAtan2BitForBit) {
     std::vector<float> y, x;
-    // Zeros of both signs, infinities, NaNs, 1 (which the library takes
-    // apart), the extremes and the neighbours of range ends, each with each.
+    // Zeros of both signs, infinities, NaNs of both signs, quiet and
+    // signalling, 1 (which the library takes apart), the extremes and the
+    // neighbours of range ends, each with each.
     const float inf = std::numeric_limits<float>::infinity();
-    const float special[] = {0.0f,          -0.0f,         inf,          -inf,         std::nanf(""),
-                             1.0f,          -1.0f,         0.4375f,      -1.1875f,     2.4375f,
-                             0.6875f,       Float_Of(1),   Float_Of(0x80000001u),     Float_Of(0x7f7fffffu),
-                             Float_Of(0x3f800001u),        Float_Of(0x3f7fffffu),     1e-30f,       3.0e25f};
+    const float special[] = {0.0f,
+                             -0.0f,
+                             inf,
+                             -inf,
+                             std::nanf(""),
+                             -std::nanf(""),
+                             Float_Of(0x7f800001u), // signalling
+                             Float_Of(0xffc00005u),
+                             1.0f,
+                             -1.0f,
+                             0.4375f,
+                             -1.1875f,
+                             2.4375f,
+                             0.6875f,
+                             Float_Of(1),
+                             Float_Of(0x80000001u),
+                             Float_Of(0x7f7fffffu),
+                             Float_Of(0x3f800001u),
+                             Float_Of(0x3f7fffffu),
+                             1e-30f,
+                             3.0e25f};
     for (float a : special)
         for (float b : special) {
             y.push_back(a);
