@@ -1,4 +1,5 @@
-// A line's pixel pairs four steps at a time in SSE2, which every x86-64 has.
+// A line's pixel pairs four steps at a time in SSE2, which every x86-64 has;
+// a steep line's, which lie side by side, two steps a vector, whole.
 // Each weighted channel (w * c) >> 8 is what the product table holds; with w
 // in both halves of a 32-bit lane and blue and red in the halves of the
 // colour, one 16-bit multiply gives blue and red, another green.
@@ -49,6 +50,16 @@ void Store_4(uint32_t* const at[4], __m128i values) {
         *at[k] = lanes[k];
 }
 
+// One step's pair: the pixel and the one a minor step further on.
+void Add_Step(const Weighting& weighting, uint32_t* pixel, ptrdiff_t minor, int f) {
+    alignas(16) uint32_t added[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(added),
+                    Add_Saturate_4(weighting.contribution(_mm_setr_epi32(255 - f, f, 0, 0)),
+                                   _mm_setr_epi32(int(pixel[0]), int(pixel[minor]), 0, 0)));
+    pixel[0] = added[0];
+    pixel[minor] = added[1];
+}
+
 // A steep line's pairs lie side by side in a row: two steps a vector, each
 // pair loaded and stored whole.
 void Add_Side_By_Side(const Line_Run& run) {
@@ -73,9 +84,7 @@ void Add_Side_By_Side(const Line_Run& run) {
     }
     if (k < run.count) {
         const auto [last, f] = pair(k);
-        const __m128i added = Add_Saturate_4(weighting.contribution(_mm_setr_epi32(255 - f, f, 0, 0)),
-                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(last)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(last), added);
+        Add_Step(weighting, last, 1, f);
     }
 }
 
@@ -107,17 +116,9 @@ void Add_Line_Run(const Line_Run& run) {
         Store_4(far, Add_Saturate_4(weighting.contribution(f), Load_4(far)));
     }
     // The last few steps, one lane used.
-    for (; k < run.count; ++k, position += uint32_t(run.step)) {
-        uint32_t* pixel = run.pixels + (run.start + k) * run.major + (int32_t(position) >> 16) * run.minor;
-        const int f = (int32_t(position) >> 8) & 0xFF;
-        const __m128i weights = _mm_setr_epi32(255 - f, f, 0, 0);
-        alignas(16) uint32_t added[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(added),
-                        Add_Saturate_4(weighting.contribution(weights),
-                                       _mm_setr_epi32(int(pixel[0]), int(pixel[run.minor]), 0, 0)));
-        pixel[0] = added[0];
-        pixel[run.minor] = added[1];
-    }
+    for (; k < run.count; ++k, position += uint32_t(run.step))
+        Add_Step(weighting, run.pixels + (run.start + k) * run.major + (int32_t(position) >> 16) * run.minor,
+                 run.minor, (int32_t(position) >> 8) & 0xFF);
 }
 
 #else

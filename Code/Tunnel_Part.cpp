@@ -290,8 +290,8 @@ void Tunnel_Part::cast_rays(const View& view) {
     // for the whole row at once.
     Platform::Run_In_Bands(rows, [&](int first, int last) {
         const size_t count = size_t(columns);
-        std::vector<Vector3> ray(count), hit(count);
-        std::vector<float> across(count), down(count), angle(count), light(count);
+        std::vector<Vector3> ray(count);
+        std::vector<float> across(count), down(count), angle(count), depth(count), light(count);
         for (int j = first; j < last; ++j) {
             // The divisors are the counts, not the counts less one: the last
             // vertices stop short of the right and bottom corners.
@@ -318,18 +318,19 @@ void Tunnel_Part::cast_rays(const View& view) {
                 const float m2 = 2.0f - std::pow(std::fabs(std::sin(1.5f * phi)), 0.6f);
                 const float m = m1 + (m2 - m1) * m_morph;
 
-                hit[i] = e + r * m * h;
-                const Vector3 d = hit[i] - e;
+                const Vector3 hit = e + r * m * h;
+                const Vector3 d = hit - e;
                 const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
                 light[i] = Tunnel_Light((320.0f - 2.4f * distance) * shade);
-                across[i] = hit[i].x;
-                down[i] = hit[i].y;
+                across[i] = hit.x;
+                down[i] = hit.y;
+                depth[i] = hit.z;
             }
             Atan2_Each(down.data(), across.data(), angle.data(), count);
             Grid_Vertex* vertex = vertices + ptrdiff_t(j) * columns;
             for (size_t i = 0; i < count; ++i, ++vertex) {
                 const float around = angle[i] * 81.16902f;
-                *vertex = {Fix(double(hit[i].z) * 65535.0), Fix(double(around) * 65535.0),
+                *vertex = {Fix(double(depth[i]) * 65535.0), Fix(double(around) * 65535.0),
                            Fix(double(light[i]) * 65535.0)};
             }
         }
