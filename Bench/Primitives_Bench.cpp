@@ -1,6 +1,7 @@
 // The two rendering primitives at the sizes the scenes use, each to be read
 // against the plain copy of one frame buffer measured in the same run.
 
+#include "Bands.h"
 #include "Draw_Line.h"
 #include "Grid.h"
 #include "Screen.h"
@@ -100,35 +101,34 @@ void Drum_Lines(benchmark::State& state) {
         px[i] = a * k;
         py[i] = b * k;
     }
-    struct Segment {
-        float x0, y0, x1, y1;
-    };
     constexpr int Frames = 16;
-    std::vector<Segment> frames;
+    std::vector<std::vector<Line_Segment>> frames;
     for (int f = 0; f < Frames; ++f) {
         const float phase = 0.05f * f;
         const float s = std::sin(14 * phase), co = std::cos(14 * phase);
         const float ax = 10 + 3 * std::sin(14 * phase), ay = 10 + 5 * std::cos(13.5f * phase);
         const float bx = 10 + 6 * std::sin(7.6f * phase), by = 10 - 2 * std::cos(17 * phase);
+        frames.emplace_back();
         for (int k = 0; k < Count; ++k) {
             const float p_x = s * px[2 * k] - co * py[2 * k], p_y = co * px[2 * k] + s * py[2 * k];
             const float q_x = s * px[2 * k + 1] - co * py[2 * k + 1], q_y = co * px[2 * k + 1] + s * py[2 * k + 1];
-            frames.push_back({p_x * ax + Width / 2, p_y * ay + Height / 2, q_x * bx + Width / 2, q_y * by + Height / 2});
+            frames.back().push_back(
+                {p_x * ax + Width / 2, p_y * ay + Height / 2, q_x * bx + Width / 2, q_y * by + Height / 2});
         }
     }
     // The additions are branch-free, so a saturated screen costs the same as
     // a cleared one and is not cleared here.
+    Platform::Set_Band_Threads(int(state.range(0)));
     int f = 0;
     for (auto _ : state) {
-        for (int k = 0; k < Count; ++k) {
-            const Segment& g = frames[size_t(f) * Count + k];
-            Draw_Line(&v.screen, g.x0, g.y0, g.x1, g.y1, 0xFF065179);
-        }
+        Draw_Lines(&v.screen, frames[size_t(f)], 0xFF065179);
         f = (f + 1) % Frames;
         benchmark::ClobberMemory();
     }
+    Platform::Set_Band_Threads(1);
     state.SetItemsProcessed(int64_t(state.iterations()) * Count);
 }
-BENCHMARK(Drum_Lines);
+// At one thread and at two, in bands of rows.
+BENCHMARK(Drum_Lines)->Arg(1)->Arg(2)->UseRealTime();
 
 }

@@ -1,5 +1,6 @@
 #include "Draw_Line.h"
 
+#include "Bands.h"
 #include "Colour.h"
 #include "Line_Run.h"
 #include "Lookup_Table.h"
@@ -48,12 +49,12 @@ void Add_Weighted(uint32_t& pixel, uint32_t colour, const uint8_t* weights, int 
     pixel = Add_Saturate(contribution, pixel);
 }
 
-// Steps along the major axis a, one pixel pair per whole a from trunc(a0) up
-// to but excluding trunc(a1); the pair straddles the line across the minor
-// axis b, major and minor being the strides of a and b in the frame buffer.
-template <void Add(const Line_Run&)>
-void Step_Along(float a0, float b0, float a1, float b1, uint32_t* pixels, ptrdiff_t major, ptrdiff_t minor,
-                uint32_t colour) {
+// The run stepping along the major axis a, one pixel pair per whole a from
+// trunc(a0) up to but excluding trunc(a1); the pair straddles the line across
+// the minor axis b, major and minor being the strides of a and b in the frame
+// buffer. False when no whole a lies between the ends.
+bool Step_Along(float a0, float b0, float a1, float b1, uint32_t* pixels, ptrdiff_t major, ptrdiff_t minor,
+                uint32_t colour, Line_Run& run) {
     if (a0 > a1) {
         std::swap(a0, a1);
         std::swap(b0, b1);
@@ -61,10 +62,11 @@ void Step_Along(float a0, float b0, float a1, float b1, uint32_t* pixels, ptrdif
     const int start = int(a0);
     const int n = int(a1) - start;
     if (n == 0)
-        return;
+        return false;
     const float slope = (b1 - b0) / float(n);
     const float b_start = b0 + slope * (float(start) - a0);
-    Add({pixels, start, n, int32_t(b_start * 65536.0f), int32_t(slope * 65536.0f), major, minor, colour});
+    run = {pixels, start, n, int32_t(b_start * 65536.0f), int32_t(slope * 65536.0f), major, minor, colour};
+    return true;
 }
 
 struct Clip_Bounds {
@@ -77,24 +79,22 @@ const Clip_Bounds& Bounds_Of_First(Screen* screen) {
     return bounds;
 }
 
-template <void Add(const Line_Run&)>
-void Clip_And_Draw(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour) {
+bool Clip_To_Run(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour, Line_Run& run) {
     const auto [x_max, y_max] = Bounds_Of_First(screen);
 
     if (!Clip_Low(x0, y0, x1, y1) || !Clip_High(x0, y0, x1, y1, x_max) || !Clip_Low(y0, x0, y1, x1) ||
         !Clip_High(y0, x0, y1, x1, y_max))
-        return;
+        return false;
     // A NaN passes every comparison above and infinities turn into NaNs on
     // the way, so nothing non-finite may reach the integer conversions.
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
-        return;
+        return false;
 
     uint32_t* const pixels = screen->pixels();
     const ptrdiff_t width = screen->width();
     if (std::fabs(x1 - x0) > std::fabs(y1 - y0))
-        Step_Along<Add>(x0, y0, x1, y1, pixels, 1, width, colour);
-    else
-        Step_Along<Add>(y0, x0, y1, x1, pixels, width, 1, colour);
+        return Step_Along(x0, y0, x1, y1, pixels, 1, width, colour, run);
+    return Step_Along(y0, x0, y1, x1, pixels, width, 1, colour, run);
 }
 
 }
@@ -110,10 +110,46 @@ void Add_Line_Run_Reference(const Line_Run& run) {
     }
 }
 
+void Add_Line_Run_Side(const Line_Run& run, bool far) {
+    const uint8_t* weights = s_mul_table->m_data;
+    int32_t b = run.position;
+    for (int a = run.start; a < run.start + run.count; ++a, b += run.step) {
+        const int f = (b >> 8) & 0xFF;
+        uint32_t* pixel = run.pixels + a * run.major + (b >> 16) * run.minor;
+        if (far)
+            Add_Weighted(pixel[run.minor], run.colour, weights, f);
+        else
+            Add_Weighted(pixel[0], run.colour, weights, 255 - f);
+    }
+}
+
 void Draw_Line_Reference(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour) {
-    Clip_And_Draw<Add_Line_Run_Reference>(screen, x0, y0, x1, y1, colour);
+    Line_Run run;
+    if (Clip_To_Run(screen, x0, y0, x1, y1, colour, run))
+        Add_Line_Run_Reference(run);
 }
 
 void Draw_Line(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour) {
-    Clip_And_Draw<Add_Line_Run>(screen, x0, y0, x1, y1, colour);
+    Line_Run run;
+    if (Clip_To_Run(screen, x0, y0, x1, y1, colour, run))
+        Add_Line_Run(run);
+}
+
+// Each band takes every run in order, so every pixel sees its lines in the
+// order one after another would give them: the saturating add, which drops
+// low bits, depends on it. The segments are clipped side by side first.
+void Draw_Lines(Screen* screen, const std::vector<Line_Segment>& segments, uint32_t colour) {
+    std::vector<Line_Run> runs(segments.size());
+    Platform::Run_In_Bands(int(segments.size()), [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const Line_Segment& s = segments[size_t(i)];
+            if (!Clip_To_Run(screen, s.x0, s.y0, s.x1, s.y1, colour, runs[size_t(i)]))
+                runs[size_t(i)].count = 0;
+        }
+    });
+    Platform::Run_In_Bands(screen->height(), [&](int first, int last) {
+        for (const Line_Run& run : runs)
+            if (run.count > 0)
+                Add_Line_Run_Rows(run, first, last);
+    });
 }

@@ -3,6 +3,7 @@
 #include "Screen.h"
 
 #include <cstdint>
+#include <vector>
 
 // Adds an antialiased segment to the frame buffer with per-channel
 // saturation. Endpoints are in pixels, in any order, anywhere: the segment is
@@ -12,3 +13,11 @@ void Draw_Line(Screen* screen, float x0, float y0, float x1, float y1, uint32_t 
 // The same, stepping one pixel pair at a time as the rules say: what the fast
 // stepping is checked against.
 void Draw_Line_Reference(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour);
+
+struct Line_Segment {
+    float x0, y0, x1, y1;
+};
+
+// Each segment as Draw_Line draws it, one after another, in one colour: the
+// same bytes, drawn in bands of rows side by side.
+void Draw_Lines(Screen* screen, const std::vector<Line_Segment>& segments, uint32_t colour);

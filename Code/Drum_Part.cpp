@@ -1,6 +1,7 @@
 #include "Drum_Part.h"
 
 #include "Add_Grey.h"
+#include "Bands.h"
 #include "Music.h"
 #include "Picture_Check.h"
 #include "Random.h"
@@ -145,8 +146,14 @@ void Drum_Part::add_picture() {
     const int rows = std::min(picture->height(), m_screen->height() - Picture_Top);
     if (rows <= 0)
         return;
-    Add_Grey(m_screen->pixels() + size_t(Picture_Top) * size_t(width), picture->pixels(),
-             size_t(rows) * size_t(width));
+    uint32_t* const pixels = m_screen->pixels();
+    Platform::Run_In_Bands(m_screen->height(), [&](int first, int last) {
+        const int top = std::max(first, Picture_Top);
+        const int bottom = std::min(last, Picture_Top + rows);
+        if (top < bottom)
+            Add_Grey(pixels + size_t(top) * size_t(width), picture->pixels() + size_t(top - Picture_Top) * size_t(width),
+                     size_t(bottom - top) * size_t(width));
+    });
 }
 
 Holder<Part> Create_Drum_Part(Screen* screen, const Scene_Params* params) {

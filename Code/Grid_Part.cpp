@@ -218,27 +218,40 @@ void Grid_Part::add_overlay() {
     const ptrdiff_t grey_size = ptrdiff_t(width) * height;
     uint32_t* const frame = m_screen->pixels();
     const ptrdiff_t frame_size = ptrdiff_t(m_screen->width()) * m_screen->height();
-    ptrdiff_t target = ptrdiff_t(Overlay_Top) * m_screen->width();
-    for (int y = Overlay_Margin; y < height - Overlay_Margin; ++y, target += width) {
+    // The noise moves the rows one after another; the adding then goes in
+    // bands of frame rows, each taking the pixels of its rows.
+    std::vector<ptrdiff_t> offsets;
+    for (int y = Overlay_Margin; y < height - Overlay_Margin; ++y) {
         const int n = int(Next_Noise() & 511);
         s_row_wobble += (float(n - 255) * scale - s_row_wobble) * 0.02f;
-        const ptrdiff_t offset = ptrdiff_t(float(width * y + s_row_jump) + s_row_wobble);
-        // Jump and wobble can shift a row past either end of a narrow or tall
-        // overlay, and a large overlay past the frame's end: only the bytes
-        // inside the overlay are read, only pixels inside the frame written.
-        const ptrdiff_t first = std::max<ptrdiff_t>(0, -offset);
-        const ptrdiff_t last = std::min({ptrdiff_t(width), grey_size - offset, frame_size - target});
-        if (first < last)
-            Add_Grey(frame + target + first, grey + (offset + first), size_t(last - first));
+        offsets.push_back(ptrdiff_t(float(width * y + s_row_jump) + s_row_wobble));
     }
+    const ptrdiff_t frame_width = m_screen->width();
+    Platform::Run_In_Bands(m_screen->height(), [&](int band_first, int band_last) {
+        ptrdiff_t target = ptrdiff_t(Overlay_Top) * frame_width;
+        for (const ptrdiff_t offset : offsets) {
+            // Jump and wobble can shift a row past either end of a narrow or
+            // tall overlay, and a large overlay past the frame's end: only the
+            // bytes inside the overlay are read, only pixels inside the frame
+            // written.
+            const ptrdiff_t first = std::max({ptrdiff_t(0), -offset, band_first * frame_width - target});
+            const ptrdiff_t last =
+                std::min({ptrdiff_t(width), grey_size - offset, frame_size - target, band_last * frame_width - target});
+            if (first < last)
+                Add_Grey(frame + target + first, grey + (offset + first), size_t(last - first));
+            target += width;
+        }
+    });
 }
 
 void Grid_Part::invert_band() {
     uint32_t* const frame = m_screen->pixels();
     const int width = m_screen->width();
     const int bottom = std::min(Band_Top + Band_Rows, m_screen->height());
-    for (ptrdiff_t i = ptrdiff_t(Band_Top) * width; i < ptrdiff_t(bottom) * width; ++i)
-        frame[i] = 0u - frame[i];
+    Platform::Run_In_Bands(m_screen->height(), [&](int first, int last) {
+        for (ptrdiff_t i = ptrdiff_t(std::max(first, Band_Top)) * width; i < ptrdiff_t(std::min(last, bottom)) * width; ++i)
+            frame[i] = 0u - frame[i];
+    });
 }
 
 void Grid_Part::add_fade_bars() {
@@ -254,19 +267,31 @@ void Grid_Part::add_fade_bars() {
     const int width = m_screen->width();
     // Runs go on into the next row at a row's end, below the band too; only
     // the frame's own ends bound them.
-    const ptrdiff_t frame_end = ptrdiff_t(m_screen->height()) * width;
-    for (int bar = 0; bar <= k; ++bar) {
-        const int step = Rand() % 5 - 2;
-        const int length = Rand() % Band_Rows;
-        const int x = Rand() % width;
-        for (int row = 0; row < Band_Rows; ++row) {
-            const ptrdiff_t start = ptrdiff_t(Band_Top + row) * width + x + (row < length ? 0 : (row - length) * step);
-            const ptrdiff_t begin = std::max(start, ptrdiff_t(0));
-            const ptrdiff_t end = std::min(start + k + 1, frame_end);
-            for (ptrdiff_t i = begin; i < end; ++i)
-                frame[i] = Halve(frame[i]);
-        }
+    struct Bar {
+        int step, length, x;
+    };
+    std::vector<Bar> bars(size_t(k) + 1);
+    for (Bar& bar : bars) {
+        bar.step = Rand() % 5 - 2;
+        bar.length = Rand() % Band_Rows;
+        bar.x = Rand() % width;
     }
+    // Halvings in any order give the same pixel, so bands of frame rows may
+    // take their pixels of every bar side by side.
+    Platform::Run_In_Bands(m_screen->height(), [&](int first, int last) {
+        const ptrdiff_t band_begin = ptrdiff_t(first) * width;
+        const ptrdiff_t band_end = ptrdiff_t(last) * width;
+        for (const Bar& bar : bars) {
+            for (int row = 0; row < Band_Rows; ++row) {
+                const ptrdiff_t start = ptrdiff_t(Band_Top + row) * width + bar.x +
+                                        (row < bar.length ? 0 : (row - bar.length) * bar.step);
+                const ptrdiff_t begin = std::max(start, band_begin);
+                const ptrdiff_t end = std::min(start + k + 1, band_end);
+                for (ptrdiff_t i = begin; i < end; ++i)
+                    frame[i] = Halve(frame[i]);
+            }
+        }
+    });
 }
 
 Holder<Part> Create_Grid_Part(Screen* screen) { return Holder<Part>(new Grid_Part(screen)); }

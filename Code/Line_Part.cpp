@@ -1,6 +1,7 @@
 #include "Line_Part.h"
 
 #include "Add_Grey.h"
+#include "Bands.h"
 #include "Colour.h"
 #include "Draw_Line.h"
 #include "Music.h"
@@ -144,12 +145,14 @@ void Line_Part::draw_type0_lines(uint32_t colour) {
     const float by = float(ax - 9.0 * std::cos(17.0 * theta));
     const float w2 = float(m_screen->width() / 2);
     const float h2 = float(m_screen->height() / 2);
+    std::vector<Line_Segment> segments(m_params.m_count);
     for (size_t k = 0; k < m_params.m_count; ++k) {
         const Wire_Point p = m_rotated[2 * k];
         const Wire_Point q = m_rotated[2 * k + 1];
-        Draw_Line(m_screen, p.x * m_scale * ax * 1.6f + w2, p.y * m_scale * ay + h2,
-                  q.x * m_scale * bx * 1.6f + w2, q.y * m_scale * by + h2, colour);
+        segments[k] = {p.x * m_scale * ax * 1.6f + w2, p.y * m_scale * ay + h2, q.x * m_scale * bx * 1.6f + w2,
+                       q.y * m_scale * by + h2};
     }
+    Draw_Lines(m_screen, segments, colour);
 }
 
 void Line_Part::select_text(int order, int row) {
@@ -177,30 +180,39 @@ void Line_Part::add_text() {
     Texture* text = m_current_text;
     if (!text || text->width() != m_screen->width() || text->height() != m_screen->height())
         return;
-    Add_Grey(m_screen->pixels(), text->pixels(), size_t(m_screen->width()) * size_t(m_screen->height()));
+    uint32_t* const pixels = m_screen->pixels();
+    const size_t width = size_t(m_screen->width());
+    Platform::Run_In_Bands(m_screen->height(), [&](int first, int last) {
+        Add_Grey(pixels + first * width, text->pixels() + first * width, (last - first) * width);
+    });
 }
 
 void Line_Part::add_glow_bands() {
     uint32_t* pixels = m_screen->pixels();
     const int width = m_screen->width();
     const int height = m_screen->height();
-    for (int band = 0; band < 8; ++band) {
-        const int top = Rand() % 40 + 44 - int(360.0f * s_band_pos - 360.0f);
-        for (int j = -8; j <= 8; ++j) {
-            const int y = top + j + 8;
-            const float t = float(j) / 8.0f;
-            const float level = (1.0f - t * t) * s_band_level * 0.2f;
-            const uint32_t colour = uint32_t(int(25.0f * level)) << 16 | uint32_t(int(28.0f * level)) << 8 |
-                                    uint32_t(int(49.0f * level));
-            // The band factor never leaves 0 to 1, so the rows lie within
-            // 44 to 459; a shorter screen loses the rows it lacks.
-            if (y < 0 || y >= height)
-                continue;
-            uint32_t* line = pixels + size_t(y) * size_t(width);
-            for (int x = 0; x < width; ++x)
-                line[x] = Add_Saturate(line[x], colour);
+    int tops[8];
+    for (int& top : tops)
+        top = Rand() % 40 + 44 - int(360.0f * s_band_pos - 360.0f);
+    // Bands may overlap: each band of rows adds them in order.
+    Platform::Run_In_Bands(height, [&](int first, int last) {
+        for (const int top : tops) {
+            for (int j = -8; j <= 8; ++j) {
+                const int y = top + j + 8;
+                const float t = float(j) / 8.0f;
+                const float level = (1.0f - t * t) * s_band_level * 0.2f;
+                const uint32_t colour = uint32_t(int(25.0f * level)) << 16 | uint32_t(int(28.0f * level)) << 8 |
+                                        uint32_t(int(49.0f * level));
+                // The band factor never leaves 0 to 1, so the rows lie within
+                // 44 to 459; a shorter screen loses the rows it lacks.
+                if (y < first || y >= last)
+                    continue;
+                uint32_t* line = pixels + size_t(y) * size_t(width);
+                for (int x = 0; x < width; ++x)
+                    line[x] = Add_Saturate(line[x], colour);
+            }
         }
-    }
+    });
 }
 
 Holder<Part> Create_Line_Part(Screen* screen, const Scene_Params* params) {

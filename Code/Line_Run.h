@@ -24,3 +24,11 @@ void Add_Line_Run_Reference(const Line_Run& run);
 
 // The same bytes four steps at a time, the products computed.
 void Add_Line_Run(const Line_Run& run);
+
+// One side of every step, the near pixels or the far ones, as the reference
+// adds them.
+void Add_Line_Run_Side(const Line_Run& run, bool far);
+
+// What Add_Line_Run adds to rows first to last - 1 of the frame the run's
+// pixels start, and nothing else: a band's share of the run.
+void Add_Line_Run_Rows(const Line_Run& run, int first, int last);

@@ -1,5 +1,8 @@
 #include "Screen.h"
 
+#include "Bands.h"
+
+#include <algorithm>
 #include <cstring>
 
 Screen::~Screen() {}
@@ -29,16 +32,22 @@ DDraw_Screen::DDraw_Screen(Platform::Instance, Platform::Window window, int widt
 
 DDraw_Screen::~DDraw_Screen() {}
 
+// Every pass over the frame goes in the same bands of rows as the scenes'
+// drawing, so that each thread keeps finding its rows in its own cache.
 void DDraw_Screen::begin_frame(int mode) {
-    size_t bytes = size_t(m_width) * m_height * 4;
+    uint32_t* const buffer = m_buffer.get();
+    const size_t width = size_t(m_width);
     if (mode == 1) {
-        std::memset(m_buffer.get(), 0, bytes);
+        Platform::Run_In_Bands(m_height, [&](int first, int last) {
+            std::memset(buffer + first * width, 0, (last - first) * width * 4);
+        });
     } else if (mode == 2) {
         // Halving every byte of a word at once: shift, then drop the bit that
         // crossed in from the byte above.
-        uint32_t* pixel = m_buffer.get();
-        for (size_t i = 0; i < bytes / 4; ++i)
-            pixel[i] = (pixel[i] >> 1) & 0x7F7F7F7F;
+        Platform::Run_In_Bands(m_height, [&](int first, int last) {
+            for (size_t i = first * width; i < last * width; ++i)
+                buffer[i] = (buffer[i] >> 1) & 0x7F7F7F7F;
+        });
     }
 }
 
@@ -49,19 +58,25 @@ int DDraw_Screen::present() {
     if (result != 0)
         return result;
     uint8_t* rows = static_cast<uint8_t*>(surface);
+    const uint32_t* const buffer = m_buffer.get();
+    const int width = m_width;
     if (m_bits == 32) {
-        for (int y = 0; y < m_height; ++y)
-            std::memcpy(rows + size_t(y) * pitch, m_buffer.get() + size_t(y) * m_width, size_t(m_width) * 4);
+        Platform::Run_In_Bands(m_height, [&](int first, int last) {
+            for (int y = first; y < last; ++y)
+                std::memcpy(rows + size_t(y) * pitch, buffer + size_t(y) * width, size_t(width) * 4);
+        });
     } else if (m_bits == 16) {
-        for (int y = 0; y < m_height; ++y) {
-            const uint32_t* source = m_buffer.get() + size_t(y) * m_width;
-            uint8_t* row = rows + size_t(y) * pitch;
-            for (int x = 0; x < m_width; ++x) {
-                uint32_t p = source[x];
-                uint16_t value = uint16_t(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
-                std::memcpy(row + 2 * x, &value, 2);
+        Platform::Run_In_Bands(m_height, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                const uint32_t* source = buffer + size_t(y) * width;
+                uint8_t* row = rows + size_t(y) * pitch;
+                for (int x = 0; x < width; ++x) {
+                    uint32_t p = source[x];
+                    uint16_t value = uint16_t(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
+                    std::memcpy(row + 2 * x, &value, 2);
+                }
             }
-        }
+        });
     }
     m_display->unlock_back_buffer();
     return m_display->flip();
@@ -78,7 +93,9 @@ int DDraw_Screen::bits_per_pixel() { return 32; }
 int DDraw_Screen::bytes_per_pixel() { return 4; }
 
 void DDraw_Screen::clear() {
-    uint32_t* pixel = m_buffer.get();
-    for (size_t i = 0, n = size_t(m_width) * m_height; i < n; ++i)
-        pixel[i] = 0;
+    uint32_t* const buffer = m_buffer.get();
+    const size_t width = size_t(m_width);
+    Platform::Run_In_Bands(m_height, [&](int first, int last) {
+        std::fill(buffer + first * width, buffer + last * width, 0u);
+    });
 }

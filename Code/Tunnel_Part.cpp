@@ -360,23 +360,29 @@ void Tunnel_Part::add_picture() {
     const int frame_height = m_screen->height();
     // A picture larger than the frame is cut at its right and bottom edges.
     const int columns = std::min(width, frame_width);
+    // The noise decides row after row which rows are drawn; the drawing then
+    // goes in bands of frame rows.
+    std::vector<bool> drawn(size_t(std::max(height, 0)));
     for (int y = 0; y < height; ++y) {
         s_band_noise = Rotate_Right(s_band_noise + 157, 13) ^ 157;
         double distance = std::fabs(centre - y);
         if (height / 2 <= distance)
             distance = height - distance;
-        if (int(s_band_noise & 255) + int(distance) >= reach)
-            continue;
-        if (y + Picture_Top >= frame_height)
-            continue;
-        uint32_t* target = frame + size_t(y + Picture_Top) * frame_width;
-        const uint8_t* source = picture + size_t(y) * width * 4;
-        for (int x = 0; x < columns; ++x) {
-            uint32_t pixel;
-            std::memcpy(&pixel, source + 4 * x, 4);
-            target[x] = Add_Saturate(target[x], pixel);
-        }
+        drawn[size_t(y)] = int(s_band_noise & 255) + int(distance) < reach;
     }
+    Platform::Run_In_Bands(frame_height, [&](int first, int last) {
+        for (int y = std::max(first - Picture_Top, 0); y < height && y + Picture_Top < last; ++y) {
+            if (!drawn[size_t(y)])
+                continue;
+            uint32_t* target = frame + size_t(y + Picture_Top) * frame_width;
+            const uint8_t* source = picture + size_t(y) * width * 4;
+            for (int x = 0; x < columns; ++x) {
+                uint32_t pixel;
+                std::memcpy(&pixel, source + 4 * x, 4);
+                target[x] = Add_Saturate(target[x], pixel);
+            }
+        }
+    });
 }
 
 Holder<Part> Create_Tunnel_Part(Screen* screen) { return Holder<Part>(new Tunnel_Part(screen)); }

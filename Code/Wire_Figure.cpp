@@ -50,11 +50,13 @@ void Wire_Figure::draw_type1_lines(uint32_t colour) {
     const float by = float(10.0 - 2.0 * std::cos(17.0 * theta));
     const float w2 = float(m_screen->width() / 2);
     const float h2 = float(m_screen->height() / 2);
+    std::vector<Line_Segment> segments(m_params.m_count);
     for (size_t k = 0; k < m_params.m_count; ++k) {
         const Wire_Point p = m_rotated[2 * k];
         const Wire_Point q = m_rotated[2 * k + 1];
-        Draw_Line(m_screen, p.x * ax + w2, p.y * ay + h2, q.x * bx + w2, q.y * by + h2, colour);
+        segments[k] = {p.x * ax + w2, p.y * ay + h2, q.x * bx + w2, q.y * by + h2};
     }
+    Draw_Lines(m_screen, segments, colour);
 }
 
 void Trigger_Beat_Flash(float& flash, int seen_row, int order, int row) {

@@ -29,9 +29,13 @@ void Pause() {
 #endif
 }
 
-// Spins until ready() or Spin_Time is up; says whether ready() came.
+// Spins until ready() or Spin_Time is up; says whether ready() came. With
+// more threads than processors a spinning thread holds up the one it waits
+// for, so then it only looks.
 template <class Ready>
-bool Spin_For(const Ready& ready) {
+bool Spin_For(const Ready& ready, bool spin) {
+    if (!spin)
+        return ready();
     const Clock::time_point until = Clock::now() + Spin_Time;
     for (int tries = 1;; ++tries) {
         if (ready())
@@ -45,7 +49,8 @@ bool Spin_For(const Ready& ready) {
 // Helpers wait for a new round, take their band of it, and report back.
 class Band_Pool {
 public:
-    explicit Band_Pool(int threads) : m_threads(threads) {
+    explicit Band_Pool(int threads)
+        : m_threads(threads), m_spin(threads <= int(std::thread::hardware_concurrency())) {
         for (int band = 1; band < threads; ++band)
             m_helpers.emplace_back([this, band] { help(band); });
     }
@@ -67,7 +72,7 @@ public:
         wake(m_start);
         do_band(0, count, work);
         auto finished = [this] { return m_unfinished.load(std::memory_order_acquire) == 0; };
-        if (!Spin_For(finished)) {
+        if (!Spin_For(finished, m_spin)) {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_done.wait(lock, finished);
         }
@@ -92,7 +97,7 @@ private:
         uint64_t seen = 0;
         for (;;) {
             auto started = [&] { return m_stopping || m_round.load(std::memory_order_acquire) != seen; };
-            if (!Spin_For(started)) {
+            if (!Spin_For(started, m_spin)) {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_start.wait(lock, started);
             }
@@ -106,6 +111,7 @@ private:
     }
 
     const int m_threads;
+    const bool m_spin;
     std::vector<std::thread> m_helpers;
     std::mutex m_mutex;
     std::condition_variable m_start;

@@ -9,12 +9,14 @@
 #include "Bands.h"
 #include "Draw_Line.h"
 #include "Grid_Cells.h"
+#include "Line_Run.h"
 #include "Lookup_Table.h"
 #include "Test_Platform.h"
 #include "Vector_Support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -141,15 +143,26 @@ float Line_Coordinate(std::mt19937& random, float size) {
     }
 }
 
+// Two screens holding the same random pixels, each byte limited by mask.
+struct Screen_Pair {
+    Test_Platform platform;
+    DDraw_Screen plain{nullptr, nullptr, Width, Height, 32};
+    DDraw_Screen other{nullptr, nullptr, Width, Height, 32};
+
+    Screen_Pair(std::mt19937& random, uint32_t mask) {
+        for (int i = 0; i < Width * Height; ++i)
+            plain.pixels()[i] = other.pixels()[i] = uint32_t(random()) & mask;
+    }
+    bool same() { return std::memcmp(plain.pixels(), other.pixels(), Width * Height * 4) == 0; }
+};
+
 }
 
 TEST(Fast_Path, LinesMatchThePlainSteppingOnRandomSegments) {
-    Test_Platform platform;
-    DDraw_Screen plain(nullptr, nullptr, Width, Height, 32);
-    DDraw_Screen fast(nullptr, nullptr, Width, Height, 32);
     std::mt19937 random(62);
-    for (int i = 0; i < Width * Height; ++i)
-        plain.pixels()[i] = fast.pixels()[i] = uint32_t(random()) & 0x3F3F3F3F;
+    Screen_Pair screens(random, 0x3F3F3F3F);
+    DDraw_Screen& plain = screens.plain;
+    DDraw_Screen& fast = screens.other;
     for (int line = 0; line < 60000; ++line) {
         float x0 = Line_Coordinate(random, Width), y0 = Line_Coordinate(random, Height);
         float x1, y1;
@@ -165,10 +178,96 @@ TEST(Fast_Path, LinesMatchThePlainSteppingOnRandomSegments) {
         Draw_Line_Reference(&plain, x0, y0, x1, y1, colour);
         Draw_Line(&fast, x0, y0, x1, y1, colour);
         if (line % 500 == 499 || line < 100) {
-            ASSERT_EQ(std::memcmp(plain.pixels(), fast.pixels(), Width * Height * 4), 0)
+            ASSERT_TRUE(screens.same())
                 << "by line " << line << ": (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
         }
     }
+}
+
+// A band of rows takes only its own pixels of a run, a step on the band's edge
+// only one of its pair: cut the rows anywhere, one row a band included, and
+// the pieces add up to the whole run.
+TEST(Fast_Path, RunsCutIntoBandsOfRowsAddUpToTheWholeRun) {
+    std::mt19937 random(29);
+    std::vector<uint32_t> background(size_t(Width) * Height);
+    for (uint32_t& p : background)
+        p = uint32_t(random());
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::vector<uint32_t> expected = background, actual = background;
+        const bool steep = trial % 2 == 0;
+        const int along = steep ? Height : Width, across = steep ? Width : Height;
+        Line_Run run{};
+        run.count = 1 + int(random() % uint32_t(trial % 3 == 0 ? 8 : along - 1));
+        run.start = int(random() % uint32_t(along - run.count + 1));
+        // Both ends of the run between 0 and across - 2, so that every pair
+        // lies on the frame; flat, slow and steep slopes of both signs.
+        const int32_t first_b = int32_t(random() % uint32_t((across - 2) << 16));
+        const int32_t last_b = trial % 5 == 0 ? std::max(first_b + int32_t(random() % 5) - 2, 0)
+                                              : int32_t(random() % uint32_t((across - 2) << 16));
+        // Rounded towards zero, so the run ends between first_b and last_b.
+        run.step = run.count > 1 ? (last_b - first_b) / (run.count - 1) : 0;
+        run.position = first_b;
+        if (trial % 7 < 2) {
+            // Steps that land exactly on the rows' edges.
+            run.position = int32_t(random() % uint32_t(across - 2)) << 16;
+            run.step = (int(random() % 3) - 1) * (65536 >> (random() % 9));
+            const int64_t room = run.step > 0 ? ((int64_t(across - 2) << 16) - 1 - run.position) : run.position;
+            if (run.step != 0)
+                run.count = int(std::min<int64_t>(run.count, room / std::abs(run.step) + 1));
+        }
+        run.major = steep ? Width : 1;
+        run.minor = steep ? 1 : Width;
+        run.colour = uint32_t(random());
+        run.pixels = expected.data();
+        Add_Line_Run_Reference(run);
+        run.pixels = actual.data();
+        for (int first = 0; first < Height;) {
+            const int last = std::min(Height, first + 1 + int(random() % (trial % 3 == 0 ? 3 : 60)));
+            Add_Line_Run_Rows(run, first, last);
+            first = last;
+        }
+        ASSERT_TRUE(actual == expected) << "trial " << trial << ": " << (steep ? "steep" : "flat") << " run of "
+                                        << run.count << " from " << run.start << ", b " << run.position << " step "
+                                        << run.step;
+    }
+}
+
+// Lines one after another on a screen that saturates, against the same lines
+// drawn in bands of rows on three threads: the add drops low bits, so each
+// pixel must see its lines in their order.
+TEST(Fast_Path, LinesDrawnInBandsMatchLinesDrawnOneAfterAnother) {
+    std::mt19937 random(41);
+    Screen_Pair screens(random, 0x7F7F7F7F);
+    Platform::Set_Band_Threads(3);
+    for (int batch = 0; batch < 40; ++batch) {
+        std::vector<Line_Segment> segments(200 + random() % 400);
+        for (Line_Segment& s : segments) {
+            s.x0 = Line_Coordinate(random, Width);
+            s.y0 = Line_Coordinate(random, Height);
+            // Short segments as the figures draw them, and flat ones along
+            // the rows where the bands meet.
+            switch (random() % 3) {
+            case 0:
+                s.x1 = s.x0 + std::uniform_real_distribution<float>(-40.0f, 40.0f)(random);
+                s.y1 = s.y0 + std::uniform_real_distribution<float>(-40.0f, 40.0f)(random);
+                break;
+            case 1:
+                s.y0 = float(Height / 3 * (1 + random() % 2)) + std::uniform_real_distribution<float>(-2.0f, 2.0f)(random);
+                s.x1 = Line_Coordinate(random, Width);
+                s.y1 = s.y0 + std::uniform_real_distribution<float>(-3.0f, 3.0f)(random);
+                break;
+            default:
+                s.x1 = Line_Coordinate(random, Width);
+                s.y1 = Line_Coordinate(random, Height);
+            }
+        }
+        const uint32_t colour = uint32_t(random());
+        for (const Line_Segment& s : segments)
+            Draw_Line_Reference(&screens.plain, s.x0, s.y0, s.x1, s.y1, colour);
+        Draw_Lines(&screens.other, segments, colour);
+        ASSERT_TRUE(screens.same()) << "batch " << batch;
+    }
+    Platform::Set_Band_Threads(1);
 }
 
 TEST(Fast_Path, GreyAddsMatchThePlainLoopAtEveryLengthAndAlignment) {
