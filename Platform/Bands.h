@@ -14,4 +14,12 @@ int Band_Threads();
 // the first band on the caller's thread, and returns when all are done.
 void Run_In_Bands(int count, const std::function<void(int first, int last)>& work);
 
+// Work set aside while bands go on: a helper does it a step at a time when
+// it has no band to draw; step() says whether more is left. Without helpers
+// it waits for the finish. One piece of work aside at a time.
+void Start_Aside(std::function<bool()> step);
+// Returns when the work aside is done, doing what is left on the caller's
+// thread.
+void Finish_Aside();
+
 }

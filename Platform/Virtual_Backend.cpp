@@ -1,5 +1,7 @@
 #include "Virtual_Backend.h"
 
+#include "Bands.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -123,6 +125,8 @@ void Virtual_Display::draw_overlay() {
     }
 }
 
+Virtual_Sound::~Virtual_Sound() { settle(); }
+
 bool Virtual_Sound::init(int device, int frequency, Window) {
     calls.push_back("init " + std::to_string(device) + " " + std::to_string(frequency));
     return !(refuse_device && device != No_Sound_Device);
@@ -133,6 +137,7 @@ void Virtual_Sound::set_volume(int volume) { calls.push_back("set_volume " + std
 void Virtual_Sound::start() { calls.push_back("start"); }
 
 uint32_t Virtual_Sound::load_module(const char* file_name, std::string* reason) {
+    settle();
     calls.push_back(std::string("load ") + file_name);
     if (position_script)
         return Module_Handle;
@@ -142,6 +147,7 @@ uint32_t Virtual_Sound::load_module(const char* file_name, std::string* reason) 
 }
 
 bool Virtual_Sound::play(uint32_t module) {
+    settle();
     calls.push_back("play");
     if (module != Module_Handle || refuse_play || !(position_script || m_player))
         return false;
@@ -150,6 +156,7 @@ bool Virtual_Sound::play(uint32_t module) {
 }
 
 void Virtual_Sound::stop_channel(uint32_t) {
+    settle();
     calls.push_back("stop_channel");
     m_playing = false;
 }
@@ -159,6 +166,8 @@ uint32_t Virtual_Sound::position(uint32_t module) {
         return 0xFFFFFFFF;
     if (position_script)
         return position_script();
+    if (m_ahead)
+        return m_ahead_position;
     if (!m_player)
         return 0xFFFFFFFF;
     Module_Row now = Heard_Row(*m_player, m_player->rendered(), on_module_end);
@@ -171,6 +180,7 @@ uint32_t Virtual_Sound::set_sync(uint32_t, uint32_t, uint32_t, Sync_Proc, void*)
 }
 
 bool Virtual_Sound::play_from(uint32_t module, uint32_t position, uint32_t, bool) {
+    settle();
     calls.push_back("play_from");
     if (module != Module_Handle || position_script || !m_player)
         return false;
@@ -183,20 +193,54 @@ bool Virtual_Sound::play_from(uint32_t module, uint32_t position, uint32_t, bool
 void Virtual_Sound::stop_device() { calls.push_back("stop_device"); }
 
 void Virtual_Sound::free_module(uint32_t) {
+    settle();
     calls.push_back("free_module");
     m_player.reset();
     m_playing = false;
+}
+
+void Virtual_Sound::frame_starting(int frames_per_second) {
+    if (!render_ahead || m_ahead || !m_playing || !m_player || position_script)
+        return;
+    // Until the flip the frame reads the position the module has now.
+    m_ahead_position = position(Module_Handle);
+    m_ahead_heard = m_player->rendered();
+    m_ahead_frames = size_t((m_rate_remainder + Module_Player::Sample_Rate) / uint64_t(frames_per_second));
+    m_ahead_done = 0;
+    m_frame_samples.resize(2 * m_ahead_frames);
+    m_ahead = true;
+    // Whole blocks a step, so that the player renders the blocks one call
+    // would.
+    Start_Aside([this] {
+        const size_t frames = std::min(Module_Player::Block_Frames, m_ahead_frames - m_ahead_done);
+        m_player->render(m_frame_samples.data() + 2 * m_ahead_done, frames);
+        m_ahead_done += frames;
+        return m_ahead_done < m_ahead_frames;
+    });
+}
+
+void Virtual_Sound::settle() {
+    if (!m_ahead)
+        return;
+    Finish_Aside();
+    m_ahead = false;
 }
 
 void Virtual_Sound::frame_presented(int frames_per_second) {
     m_rate_remainder += Module_Player::Sample_Rate;
     size_t frames = size_t(m_rate_remainder / uint64_t(frames_per_second));
     m_rate_remainder %= uint64_t(frames_per_second);
-    m_frame_samples.resize(2 * frames);
-    if (m_playing && m_player)
-        m_player->render(m_frame_samples.data(), frames);
-    else
-        std::fill(m_frame_samples.begin(), m_frame_samples.end(), int16_t(0));
+    if (m_ahead && frames == m_ahead_frames) {
+        Finish_Aside();
+        m_ahead = false;
+    } else {
+        settle();
+        m_frame_samples.resize(2 * frames);
+        if (m_playing && m_player)
+            m_player->render(m_frame_samples.data(), frames);
+        else
+            std::fill(m_frame_samples.begin(), m_frame_samples.end(), int16_t(0));
+    }
     if (on_samples)
         on_samples(m_frame_samples.data(), frames);
 }
@@ -204,16 +248,22 @@ void Virtual_Sound::frame_presented(int frames_per_second) {
 void Virtual_Sound::free_device() { calls.push_back("free_device"); }
 
 std::unique_ptr<Module_Player> Virtual_Sound::release_player() {
+    settle();
     m_playing = false;
     return std::move(m_player);
 }
 
 void Virtual_Sound::adopt_player(std::unique_ptr<Module_Player>&& player) {
+    settle();
     m_player = std::move(player);
     m_playing = m_player != nullptr;
 }
 
-uint64_t Virtual_Sound::heard_sample() { return m_player ? m_player->rendered() : 0; }
+uint64_t Virtual_Sound::heard_sample() {
+    if (m_ahead)
+        return m_ahead_heard;
+    return m_player ? m_player->rendered() : 0;
+}
 
 Window Virtual_Backend::create_window(const char* class_name, const char* title, int width, int height,
                                       Window_Proc proc) {
@@ -228,6 +278,7 @@ Window Virtual_Backend::create_window(const char* class_name, const char* title,
 void Virtual_Backend::show_window(Window) { window_shown = true; }
 
 bool Virtual_Backend::peek_message(Message* message) {
+    m_sound.frame_starting(m_frames_per_second);
     if (m_messages.empty())
         return false;
     *message = m_messages.front();
@@ -305,6 +356,7 @@ void Virtual_Backend::set_milliseconds(uint32_t milliseconds) {
 }
 
 void Virtual_Backend::set_frame_rate(int frames_per_second) {
+    m_sound.settle();
     set_milliseconds(milliseconds());
     m_frames_per_second = frames_per_second;
 }

@@ -70,6 +70,7 @@ private:
 
 class Virtual_Sound : public Sound {
 public:
+    ~Virtual_Sound() override;
     bool init(int device, int frequency, Window window) override;
     void set_volume(int volume) override;
     void start() override;
@@ -96,6 +97,11 @@ public:
     // the playing module, silence while none plays. The pointer is valid
     // for the call only.
     std::function<void(const int16_t* stereo, size_t frames)> on_samples;
+    // Set where nothing changes the sound between a frame's pump and its
+    // flip, as in the frame loop: each flip's samples are then rendered from
+    // the pump on, beside the drawing, by a band helper where there is one
+    // (Bands.h). A change in between finds the module a frame further on.
+    bool render_ahead = false;
     bool refuse_device = false;
     bool refuse_play = false;
     // Every call in order, for example "init -1 44100" or "load tekno.xm".
@@ -103,13 +109,22 @@ public:
 
 private:
     friend class Virtual_Backend;
+    void frame_starting(int frames_per_second);
     void frame_presented(int frames_per_second);
+    // Waits for a render ahead and drops it.
+    void settle();
 
     static constexpr uint32_t Module_Handle = 1;
     std::unique_ptr<Module_Player> m_player;
     bool m_playing = false;
     uint64_t m_rate_remainder = 0;
     std::vector<int16_t> m_frame_samples;
+    // A render ahead: what the position was at its start, and how far it is.
+    bool m_ahead = false;
+    uint32_t m_ahead_position = 0;
+    uint64_t m_ahead_heard = 0;
+    size_t m_ahead_frames = 0;
+    size_t m_ahead_done = 0;
 };
 
 class Virtual_Backend : public Backend {

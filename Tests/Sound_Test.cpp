@@ -1,3 +1,4 @@
+#include "Bands.h"
 #include "Module_Player.h"
 #include "Music.h"
 #include "Sdl_Sound.h"
@@ -176,6 +177,46 @@ TEST(Virtual_Sound, RendersTheModuleOfflineInStepWithTheVirtualClock) {
         total += count;
     EXPECT_EQ(total, 44100u);
     EXPECT_EQ(handed.front(), 689u);
+}
+
+// Rendered ahead from each frame's pump, beside bands on another thread, the
+// module hands over the same samples at every flip, and within the frame the
+// position and the heard sample stay where the pump found them.
+TEST(Virtual_Sound, RenderedAheadTheSamplesAndPositionsAreThoseOfTheFlip) {
+    Write_Test_Module("ahead_rows.xm");
+    struct Device {
+        Platform::Virtual_Backend backend;
+        std::unique_ptr<Platform::Display> display = backend.create_display();
+        std::vector<int16_t> samples;
+        Device(bool ahead) {
+            Platform::Virtual_Sound& sound = backend.virtual_sound();
+            sound.render_ahead = ahead;
+            sound.on_samples = [this](const int16_t* stereo, size_t frames) {
+                samples.insert(samples.end(), stereo, stereo + 2 * frames);
+            };
+            std::string reason;
+            EXPECT_EQ(sound.load_module("ahead_rows.xm", &reason), 1u) << reason;
+            EXPECT_TRUE(sound.play(1));
+        }
+    };
+    Device plain(false), ahead(true);
+    Platform::Set_Band_Threads(2);
+    Platform::Message message;
+    for (int frame = 0; frame < 60 * 16; ++frame) {
+        const uint32_t position = plain.backend.virtual_sound().position(1);
+        const uint64_t heard = plain.backend.virtual_sound().heard_sample();
+        ASSERT_EQ(ahead.backend.virtual_sound().position(1), position) << "frame " << frame;
+        plain.backend.peek_message(&message);
+        ahead.backend.peek_message(&message);
+        // Bands drawn while the module renders aside.
+        Platform::Run_In_Bands(64, [](int, int) { std::this_thread::sleep_for(std::chrono::microseconds(20)); });
+        ASSERT_EQ(ahead.backend.virtual_sound().position(1), position) << "frame " << frame;
+        ASSERT_EQ(ahead.backend.virtual_sound().heard_sample(), heard) << "frame " << frame;
+        plain.display->flip();
+        ahead.display->flip();
+        ASSERT_TRUE(ahead.samples == plain.samples) << "frame " << frame;
+    }
+    Platform::Set_Band_Threads(1);
 }
 
 TEST(Sdl_Sound, NoSoundDeviceAdvancesWithTimeAtTheModulesSpeed) {

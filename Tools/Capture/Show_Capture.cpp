@@ -47,6 +47,9 @@ struct Backend_In_Use {
 int Capture_Show(const Capture_Settings& settings, const std::function<void(const Shown_Frame&)>& on_frame) {
     Capture_Backend backend;
     backend.set_frame_rate(settings.frames_per_second);
+    // The frame loop changes nothing of the sound between a frame's pump and
+    // its flip.
+    backend.virtual_sound().render_ahead = true;
     std::vector<int16_t> samples;
     backend.virtual_sound().on_samples = [&](const int16_t* stereo, size_t frames) {
         samples.assign(stereo, stereo + 2 * frames);
