@@ -249,8 +249,9 @@ void Grid_Part::invert_band() {
     const int width = m_screen->width();
     const int bottom = std::min(Band_Top + Band_Rows, m_screen->height());
     Platform::Run_In_Bands(m_screen->height(), [&](int first, int last) {
-        for (ptrdiff_t i = ptrdiff_t(std::max(first, Band_Top)) * width; i < ptrdiff_t(std::min(last, bottom)) * width; ++i)
-            frame[i] = 0u - frame[i];
+        uint32_t* const begin = frame + ptrdiff_t(std::max(first, Band_Top)) * width;
+        uint32_t* const end = frame + ptrdiff_t(std::min(last, bottom)) * width;
+        std::transform(begin, std::max(begin, end), begin, [](uint32_t p) { return 0u - p; });
     });
 }
 

@@ -10,6 +10,7 @@
 #include "Throw_Assertion.h"
 #include "Timer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -207,9 +208,8 @@ void Line_Part::add_glow_bands() {
                 // 44 to 459; a shorter screen loses the rows it lacks.
                 if (y < first || y >= last)
                     continue;
-                uint32_t* line = pixels + size_t(y) * size_t(width);
-                for (int x = 0; x < width; ++x)
-                    line[x] = Add_Saturate(line[x], colour);
+                uint32_t* const line = pixels + size_t(y) * size_t(width);
+                std::transform(line, line + width, line, [colour](uint32_t p) { return Add_Saturate(p, colour); });
             }
         }
     });

@@ -344,6 +344,18 @@ void Tunnel_Part::render() {
     add_picture();
 }
 
+namespace {
+
+void Add_Picture_Row(uint32_t* target, const uint8_t* source, int columns) {
+    for (int x = 0; x < columns; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, source + 4 * x, 4);
+        target[x] = Add_Saturate(target[x], pixel);
+    }
+}
+
+}
+
 void Tunnel_Part::add_picture() {
     const float d = (m_fade - 1.0f) * 0.06f;
     double centre = std::fmod(Timer::instance()->seconds() * (1.0 / (d + 1.0)) * 413.74234, 368.0);
@@ -374,13 +386,7 @@ void Tunnel_Part::add_picture() {
         for (int y = std::max(first - Picture_Top, 0); y < height && y + Picture_Top < last; ++y) {
             if (!drawn[size_t(y)])
                 continue;
-            uint32_t* target = frame + size_t(y + Picture_Top) * frame_width;
-            const uint8_t* source = picture + size_t(y) * width * 4;
-            for (int x = 0; x < columns; ++x) {
-                uint32_t pixel;
-                std::memcpy(&pixel, source + 4 * x, 4);
-                target[x] = Add_Saturate(target[x], pixel);
-            }
+            Add_Picture_Row(frame + size_t(y + Picture_Top) * frame_width, picture + size_t(y) * width * 4, columns);
         }
     });
 }
