@@ -53,7 +53,8 @@ class Band_Pool {
 public:
     explicit Band_Pool(int threads)
         : m_threads(threads), m_spin(threads <= int(std::thread::hardware_concurrency())),
-          m_weights(size_t(threads), 1.0 / threads), m_edges(size_t(threads) + 1), m_seconds(size_t(threads)) {
+          m_weights(size_t(threads), 1.0 / threads), m_edges(size_t(threads) + 1), m_seconds(size_t(threads)),
+          m_aside_during_round(size_t(threads)) {
         for (int band = 1; band < threads; ++band)
             m_helpers.emplace_back([this, band] { help(band); });
     }
@@ -77,6 +78,8 @@ public:
         }
         m_edges.back() = count;
         m_unfinished = m_threads - 1;
+        for (std::atomic<int64_t>& nanoseconds : m_aside_during_round)
+            nanoseconds.store(0, std::memory_order_relaxed);
         m_started = Clock::now();
         m_round.fetch_add(1, std::memory_order_release);
         wake(m_start);
@@ -86,6 +89,10 @@ public:
             std::unique_lock<std::mutex> lock(m_mutex);
             m_done.wait(lock, finished);
         }
+        // Work aside that a helper did in the round, after its band while
+        // the others were still on theirs, kept it as busy as a band would.
+        for (size_t band = 1; band < m_seconds.size(); ++band)
+            m_seconds[band] += 1e-9 * double(m_aside_during_round[band].exchange(0, std::memory_order_relaxed));
         resize_bands(count);
     }
 
@@ -158,8 +165,12 @@ private:
             }
             int waiting = Aside_Waiting;
             if (m_aside_state.compare_exchange_strong(waiting, Aside_Stepping, std::memory_order_acquire)) {
+                const Clock::time_point step_start = Clock::now();
                 const bool more = m_aside();
                 m_aside_state.store(more ? Aside_Waiting : Aside_None, std::memory_order_release);
+                m_aside_during_round[size_t(band)].fetch_add(
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - step_start).count(),
+                        std::memory_order_relaxed);
             }
         }
     }
@@ -207,6 +218,8 @@ private:
     std::vector<int> m_edges;
     // Each band's time, written before it reports back.
     std::vector<double> m_seconds;
+    // Each helper's time on work aside since the round started.
+    std::vector<std::atomic<int64_t>> m_aside_during_round;
     std::atomic<int> m_unfinished{0};
     std::atomic<uint64_t> m_round{0};
     std::atomic<bool> m_stopping{false};
