@@ -79,22 +79,32 @@ const Clip_Bounds& Bounds_Of_First(Screen* screen) {
     return bounds;
 }
 
-bool Clip_To_Run(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour, Line_Run& run) {
-    const auto [x_max, y_max] = Bounds_Of_First(screen);
+// What a segment is clipped to and drawn into.
+struct Line_Target {
+    explicit Line_Target(Screen* screen)
+        : bounds(Bounds_Of_First(screen)), pixels(screen->pixels()), width(screen->width()) {}
+    Clip_Bounds bounds;
+    uint32_t* pixels;
+    ptrdiff_t width;
+};
 
-    if (!Clip_Low(x0, y0, x1, y1) || !Clip_High(x0, y0, x1, y1, x_max) || !Clip_Low(y0, x0, y1, x1) ||
-        !Clip_High(y0, x0, y1, x1, y_max))
-        return false;
-    // A NaN passes every comparison above and infinities turn into NaNs on
-    // the way, so nothing non-finite may reach the integer conversions.
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
-        return false;
-
-    uint32_t* const pixels = screen->pixels();
-    const ptrdiff_t width = screen->width();
+bool Clip_To_Run(const Line_Target& target, float x0, float y0, float x1, float y1, uint32_t colour, Line_Run& run) {
+    const auto [x_max, y_max] = target.bounds;
+    // Most segments lie inside, where clipping changes nothing.
+    const bool inside = (x0 >= Low_Bound) & (x1 >= Low_Bound) & (y0 >= Low_Bound) & (y1 >= Low_Bound) &
+                        (x0 < x_max) & (x1 < x_max) & (y0 < y_max) & (y1 < y_max);
+    if (!inside) {
+        if (!Clip_Low(x0, y0, x1, y1) || !Clip_High(x0, y0, x1, y1, x_max) || !Clip_Low(y0, x0, y1, x1) ||
+            !Clip_High(y0, x0, y1, x1, y_max))
+            return false;
+        // A NaN passes every comparison above and infinities turn into NaNs
+        // on the way, so nothing non-finite may reach the integer conversions.
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+            return false;
+    }
     if (std::fabs(x1 - x0) > std::fabs(y1 - y0))
-        return Step_Along(x0, y0, x1, y1, pixels, 1, width, colour, run);
-    return Step_Along(y0, x0, y1, x1, pixels, width, 1, colour, run);
+        return Step_Along(x0, y0, x1, y1, target.pixels, 1, target.width, colour, run);
+    return Step_Along(y0, x0, y1, x1, target.pixels, target.width, 1, colour, run);
 }
 
 }
@@ -125,13 +135,13 @@ void Add_Line_Run_Side(const Line_Run& run, bool far) {
 
 void Draw_Line_Reference(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour) {
     Line_Run run;
-    if (Clip_To_Run(screen, x0, y0, x1, y1, colour, run))
+    if (Clip_To_Run(Line_Target(screen), x0, y0, x1, y1, colour, run))
         Add_Line_Run_Reference(run);
 }
 
 void Draw_Line(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour) {
     Line_Run run;
-    if (Clip_To_Run(screen, x0, y0, x1, y1, colour, run))
+    if (Clip_To_Run(Line_Target(screen), x0, y0, x1, y1, colour, run))
         Add_Line_Run(run);
 }
 
@@ -139,11 +149,12 @@ void Draw_Line(Screen* screen, float x0, float y0, float x1, float y1, uint32_t 
 // order one after another would give them: the saturating add, which drops
 // low bits, depends on it. The segments are clipped side by side first.
 void Draw_Lines(Screen* screen, const std::vector<Line_Segment>& segments, uint32_t colour) {
+    const Line_Target target(screen);
     std::vector<Line_Run> runs(segments.size());
     Platform::Run_In_Bands(int(segments.size()), [&](int first, int last) {
         for (int i = first; i < last; ++i) {
             const Line_Segment& s = segments[size_t(i)];
-            if (!Clip_To_Run(screen, s.x0, s.y0, s.x1, s.y1, colour, runs[size_t(i)]))
+            if (!Clip_To_Run(target, s.x0, s.y0, s.x1, s.y1, colour, runs[size_t(i)]))
                 runs[size_t(i)].count = 0;
         }
     });
