@@ -126,31 +126,36 @@ void Grid_Part::update() {
     // Each vertex is worked out alone, so rows of them may be done side by side.
     Platform::Run_In_Bands(rows, [&](int first, int last) {
         constexpr size_t Vortices = std::size(s_vortices);
-        // Per vertex of a row, then per vortex: the offsets to the vortex and
-        // the angle they make, which is taken for the whole row at once.
-        std::vector<float> across(columns * Vortices), down(columns * Vortices), angle(columns * Vortices);
+        // Per vertex of a row, then per vortex: the offsets to the vortex,
+        // the angle they make, the turned offsets and their weight, each
+        // taken for the whole row at once.
+        const size_t count = size_t(columns) * Vortices;
+        std::vector<float> across(count), down(count), angle(count), turned_x(count), turned_y(count), weight(count);
         for (int i = first; i < last; ++i) {
             for (size_t j = 0, k = 0; j < size_t(columns); ++j)
                 for (const Vortex& vortex : s_vortices) {
                     across[k] = float(j) - vortex.current_x + 0.01f;
                     down[k++] = float(i) - vortex.current_y + 0.01f;
                 }
-            Atan2_Each(across.data(), down.data(), angle.data(), angle.size());
+            Atan2_Each(across.data(), down.data(), angle.data(), count);
+            for (size_t k = 0; k < count; ++k) {
+                turned_x[k] = ct * across[k] - st * down[k];
+                turned_y[k] = st * across[k] + ct * down[k];
+                weight[k] = turned_x[k] * turned_x[k] + turned_y[k] * turned_y[k];
+            }
+            for (float& w : weight) {
+                w = std::pow(w, 0.75f);
+                if (w != 0.0f)
+                    w = 10.0f / w;
+            }
             Grid_Vertex* vertex = vertices + ptrdiff_t(i) * columns;
             for (size_t j = 0, k = 0; j < size_t(columns); ++j, ++vertex) {
                 float su = 0.0f;
                 float sv = 0.0f;
                 float sa = 0.0f;
                 for (size_t v = 0; v < Vortices; ++v, ++k) {
-                    const float dx = across[k];
-                    const float dy = down[k];
-                    const float rx = ct * dx - st * dy;
-                    const float ry = st * dx + ct * dy;
-                    float w = std::pow(rx * rx + ry * ry, 0.75f);
-                    if (w != 0.0f)
-                        w = 10.0f / w;
-                    su += w * rx;
-                    sv += w * ry;
+                    su += weight[k] * turned_x[k];
+                    sv += weight[k] * turned_y[k];
                     sa += angle[k];
                 }
                 const float m = (std::sin(4.0f * sa) * 0.15f + 1.0f) * m_zoom * 16.0f;
