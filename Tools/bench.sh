@@ -21,13 +21,14 @@ row() { printf '%-44s %12s\n' "$1" "$2"; }
 row "measure" "value"
 row "--------------------------------------------" "------------"
 
-# Primitives: the median CPU time of each, over the frame copy's.
+# Primitives: the median time of each over the frame copy's, on the wall
+# clock, since the lines are drawn by two threads as well as one.
 "$bin/Bench/zizo-bench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
   --benchmark_format=csv 2> /dev/null > "$work/bench.csv"
-awk -F, '/_median"/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); cpu[$1] = $4; order[n++] = $1 }
+awk -F, '/_median"/ { gsub(/"/, "", $1); sub(/_median$/, "", $1); sub(/\/real_time$/, "", $1); median[$1] = $3; order[n++] = $1 }
   END { for (i = 0; i < n; ++i) if (order[i] != "Frame_Copy")
-          printf "%-44s %11.1fx\n", order[i] " (frame copies)", cpu[order[i]] / cpu["Frame_Copy"];
-        printf "%-44s %9.1f us\n", "one frame copy", cpu["Frame_Copy"] / 1000 }' "$work/bench.csv"
+          printf "%-44s %11.1fx\n", order[i] " (frame copies)", median[order[i]] / median["Frame_Copy"];
+        printf "%-44s %9.1f us\n", "one frame copy", median["Frame_Copy"] / 1000 }' "$work/bench.csv"
 
 # Each scene's update and render at three moments of its part, in frame
 # copies, drawn by one thread and by all; each the best of three runs.
