@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -96,6 +95,31 @@ public:
         resize_bands(count);
     }
 
+    void start_aside(std::function<bool()> step) {
+        finish_aside();
+        m_aside = std::move(step);
+        m_aside_state.store(Aside_Waiting, std::memory_order_release);
+        wake(m_start);
+    }
+
+    // Takes the work aside back between two of its steps and does the rest.
+    void finish_aside() {
+        for (;;) {
+            int state = m_aside_state.load(std::memory_order_acquire);
+            if (state == Aside_None)
+                return;
+            if (state == Aside_Waiting &&
+                m_aside_state.compare_exchange_weak(state, Aside_Taken, std::memory_order_acquire)) {
+                while (m_aside()) {
+                }
+                m_aside = nullptr;
+                m_aside_state.store(Aside_None, std::memory_order_release);
+                return;
+            }
+            Pause();
+        }
+    }
+
 private:
     // Timed from the start of the round, so that a helper's waking and the
     // work it had aside count as its own.
@@ -169,39 +193,11 @@ private:
                 const bool more = m_aside();
                 m_aside_state.store(more ? Aside_Waiting : Aside_None, std::memory_order_release);
                 m_aside_during_round[size_t(band)].fetch_add(
-                        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - step_start).count(),
-                        std::memory_order_relaxed);
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - step_start).count(),
+                    std::memory_order_relaxed);
             }
         }
     }
-
-public:
-    void start_aside(std::function<bool()> step) {
-        finish_aside();
-        m_aside = std::move(step);
-        m_aside_state.store(Aside_Waiting, std::memory_order_release);
-        wake(m_start);
-    }
-
-    // Takes the work aside back between two of its steps and does the rest.
-    void finish_aside() {
-        for (;;) {
-            int state = m_aside_state.load(std::memory_order_acquire);
-            if (state == Aside_None)
-                return;
-            if (state == Aside_Waiting &&
-                m_aside_state.compare_exchange_weak(state, Aside_Taken, std::memory_order_acquire)) {
-                while (m_aside()) {
-                }
-                m_aside = nullptr;
-                m_aside_state.store(Aside_None, std::memory_order_release);
-                return;
-            }
-            Pause();
-        }
-    }
-
-private:
 
     const int m_threads;
     const bool m_spin;

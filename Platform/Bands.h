@@ -1,7 +1,8 @@
 #pragma once
 
-// Work split into bands that run side by side, one thread each. One thread
-// (the caller's alone) until told otherwise.
+// Work split into bands that run side by side, one thread each, each band as
+// large as its thread's speed in the rounds before allows, so that all end
+// together. One thread (the caller's alone) until told otherwise.
 
 #include <functional>
 
