@@ -271,8 +271,6 @@ void Grid_Part::add_fade_bars() {
         return;
     uint32_t* const frame = m_screen->pixels();
     const int width = m_screen->width();
-    // Runs go on into the next row at a row's end, below the band too; only
-    // the frame's own ends bound them.
     struct Bar {
         int step, length, x;
     };
@@ -283,7 +281,9 @@ void Grid_Part::add_fade_bars() {
         bar.x = Rand() % width;
     }
     // Halvings in any order give the same pixel, so bands of frame rows may
-    // take their pixels of every bar side by side.
+    // take their pixels of every bar side by side. Runs go on into the next
+    // row at a row's end, below the grid band too; only the frame's own ends,
+    // here those of the band of rows, bound them.
     Platform::Run_In_Bands(m_screen->height(), [&](int first, int last) {
         const ptrdiff_t band_begin = ptrdiff_t(first) * width;
         const ptrdiff_t band_end = ptrdiff_t(last) * width;

@@ -195,19 +195,19 @@ void Line_Part::add_glow_bands() {
     int tops[8];
     for (int& top : tops)
         top = Rand() % 40 + 44 - int(360.0f * s_band_pos - 360.0f);
-    // Bands may overlap: each band of rows adds them in order.
+    // Glow bands may overlap: each band of frame rows adds them in their order.
     Platform::Run_In_Bands(height, [&](int first, int last) {
         for (const int top : tops) {
             for (int j = -8; j <= 8; ++j) {
+                // The band factor never leaves 0 to 1, so the rows lie within
+                // 44 to 459; a shorter screen loses the rows it lacks.
                 const int y = top + j + 8;
+                if (y < first || y >= last)
+                    continue;
                 const float t = float(j) / 8.0f;
                 const float level = (1.0f - t * t) * s_band_level * 0.2f;
                 const uint32_t colour = uint32_t(int(25.0f * level)) << 16 | uint32_t(int(28.0f * level)) << 8 |
                                         uint32_t(int(49.0f * level));
-                // The band factor never leaves 0 to 1, so the rows lie within
-                // 44 to 459; a shorter screen loses the rows it lacks.
-                if (y < first || y >= last)
-                    continue;
                 uint32_t* const line = pixels + size_t(y) * size_t(width);
                 std::transform(line, line + width, line, [colour](uint32_t p) { return Add_Saturate(p, colour); });
             }
