@@ -118,14 +118,14 @@ void Drum_Lines(benchmark::State& state) {
     }
     // The additions are branch-free, so a saturated screen costs the same as
     // a cleared one and is not cleared here.
-    Platform::Set_Band_Threads(int(state.range(0)));
+    Bands::Set_Band_Threads(int(state.range(0)));
     int f = 0;
     for (auto _ : state) {
         Draw_Lines(&v.screen, frames[size_t(f)], 0xFF065179);
         f = (f + 1) % Frames;
         benchmark::ClobberMemory();
     }
-    Platform::Set_Band_Threads(1);
+    Bands::Set_Band_Threads(1);
     state.SetItemsProcessed(int64_t(state.iterations()) * Count);
 }
 // At one thread and at two, in bands of rows.

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::filesystem::current_path(argv[1]);
-    Platform::Set_Band_Threads(argc == 3 ? std::max(1, std::atoi(argv[2])) : 1);
+    Bands::Set_Band_Threads(argc == 3 ? std::max(1, std::atoi(argv[2])) : 1);
     std::map<int, std::vector<double>> by_slot; // microseconds, in show order
     Capture_Show({}, [&](const Shown_Frame& frame) {
         if (frame.slot >= 0)

@@ -7,7 +7,7 @@
 
 #include "Atan2_Each.h"
 
-#include "Vector_Support.h"
+#include "Vector_Path.h"
 
 #include <cmath>
 #include <cstdint>
@@ -140,7 +140,7 @@ __attribute__((target("avx512f"))) void Atan2_Each_Avx512(const float* y, const 
 }
 
 void Atan2_Each(const float* y, const float* x, float* out, size_t count) {
-    if (Has_Avx512())
+    if (Chosen_Vector_Path() == Vector_Path::Avx512)
         Atan2_Each_Avx512(y, x, out, count);
     else
         Atan2_Each_Reference(y, x, out, count);

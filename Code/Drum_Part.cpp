@@ -147,7 +147,7 @@ void Drum_Part::add_picture() {
     if (rows <= 0)
         return;
     uint32_t* const pixels = m_screen->pixels();
-    Platform::Run_In_Bands(m_screen->height(), [&](int first, int last) {
+    Bands::Run_In_Bands(m_screen->height(), [&](int first, int last) {
         const int top = std::max(first, Picture_Top);
         const int bottom = std::min(last, Picture_Top + rows);
         if (top < bottom)

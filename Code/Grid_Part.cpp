@@ -124,7 +124,7 @@ void Grid_Part::update() {
     Grid_Vertex* const vertices = m_grid->vertices();
     const int32_t light = Fix(double(m_flash) * 255.0 * 65535.0);
     // Each vertex is worked out alone, so rows of them may be done side by side.
-    Platform::Run_In_Bands(rows, [&](int first, int last) {
+    Bands::Run_In_Bands(rows, [&](int first, int last) {
         constexpr size_t Vortices = std::size(s_vortices);
         // Per vertex of a row, then per vortex: the offsets to the vortex,
         // the angle they make, the turned offsets and their weight, each
@@ -232,7 +232,7 @@ void Grid_Part::add_overlay() {
         offsets.push_back(ptrdiff_t(float(width * y + s_row_jump) + s_row_wobble));
     }
     const ptrdiff_t frame_width = m_screen->width();
-    Platform::Run_In_Bands(m_screen->height(), [&](int band_first, int band_last) {
+    Bands::Run_In_Bands(m_screen->height(), [&](int band_first, int band_last) {
         ptrdiff_t target = ptrdiff_t(Overlay_Top) * frame_width;
         for (const ptrdiff_t offset : offsets) {
             // Jump and wobble can shift a row past either end of a narrow or
@@ -253,7 +253,7 @@ void Grid_Part::invert_band() {
     uint32_t* const frame = m_screen->pixels();
     const int width = m_screen->width();
     const int bottom = std::min(Band_Top + Band_Rows, m_screen->height());
-    Platform::Run_In_Bands(m_screen->height(), [&](int first, int last) {
+    Bands::Run_In_Bands(m_screen->height(), [&](int first, int last) {
         uint32_t* const begin = frame + ptrdiff_t(std::max(first, Band_Top)) * width;
         uint32_t* const end = frame + ptrdiff_t(std::min(last, bottom)) * width;
         std::transform(begin, std::max(begin, end), begin, [](uint32_t p) { return 0u - p; });
@@ -284,7 +284,7 @@ void Grid_Part::add_fade_bars() {
     // take their pixels of every bar side by side. Runs go on into the next
     // row at a row's end, below the grid band too; only the frame's own ends,
     // here those of the band of rows, bound them.
-    Platform::Run_In_Bands(m_screen->height(), [&](int first, int last) {
+    Bands::Run_In_Bands(m_screen->height(), [&](int first, int last) {
         const ptrdiff_t band_begin = ptrdiff_t(first) * width;
         const ptrdiff_t band_end = ptrdiff_t(last) * width;
         for (const Bar& bar : bars) {

@@ -183,7 +183,7 @@ void Line_Part::add_text() {
         return;
     uint32_t* const pixels = m_screen->pixels();
     const size_t width = size_t(m_screen->width());
-    Platform::Run_In_Bands(m_screen->height(), [&](int first, int last) {
+    Bands::Run_In_Bands(m_screen->height(), [&](int first, int last) {
         Add_Grey(pixels + first * width, text->pixels() + first * width, (last - first) * width);
     });
 }
@@ -196,7 +196,7 @@ void Line_Part::add_glow_bands() {
     for (int& top : tops)
         top = Rand() % 40 + 44 - int(360.0f * s_band_pos - 360.0f);
     // Glow bands may overlap: each band of frame rows adds them in their order.
-    Platform::Run_In_Bands(height, [&](int first, int last) {
+    Bands::Run_In_Bands(height, [&](int first, int last) {
         for (const int top : tops) {
             for (int j = -8; j <= 8; ++j) {
                 // The band factor never leaves 0 to 1, so the rows lie within

@@ -4,6 +4,8 @@
 
 #include "Demo.h"
 #include "Message_Pump.h"
+#include "Show_Position.h"
+#include "Vector_Path.h"
 #include "Sdl_Backend.h"
 #include "Watch_Backend.h"
 
@@ -47,6 +49,9 @@ const char* const Usage =
     "  --overlay         start with the information overlay shown\n"
     "  -nosound          no sound (any other word starting with '-' does the same)\n"
     "\n"
+    "ZIZO_SIMD=plain, sse2, avx2 or avx512 draws with that vector path (default: the\n"
+    "widest the processor has); every path gives the same frames.\n"
+    "\n"
     "Keys:\n"
     "  Space        pause and resume\n"
     "  Right, Left  one order on, one order back\n"
@@ -58,22 +63,11 @@ const char* const Usage =
     "  Escape       end\n";
 
 struct Watch_Options {
-    Platform::Show_Position from;
+    Show_Position from;
     bool overlay = false;
     bool help = false;
     std::vector<std::string> rest; // for WinMain
 };
-
-bool Read_Position(const std::string& text, Platform::Show_Position* position) {
-    int order = -1, row = -1;
-    char end = 0;
-    if (std::sscanf(text.c_str(), "%d:%d%c", &order, &row, &end) != 2)
-        return false;
-    if (order < 0 || order > Platform::Watch_Backend::Last_Order || row < 0 || row > 63)
-        return false;
-    *position = Platform::Show_Position{order, row};
-    return true;
-}
 
 bool Read_Options(int argc, char** argv, Watch_Options* options) {
     for (int i = 1; i < argc; ++i) {
@@ -83,10 +77,13 @@ bool Read_Options(int argc, char** argv, Watch_Options* options) {
         } else if (argument == "--overlay") {
             options->overlay = true;
         } else if (argument == "--from") {
-            if (i + 1 >= argc || !Read_Position(argv[i + 1], &options->from)) {
-                std::fprintf(stderr, "zizo: --from wants ORDER:ROW, order 0 to 35 and row 0 to 63, for example 22:0\n");
+            std::string why = " wants ORDER:ROW, for example 22:0";
+            const std::optional<Show_Position> from = i + 1 < argc ? Read_Show_Position(argv[i + 1], &why) : std::nullopt;
+            if (!from) {
+                std::fprintf(stderr, "zizo: --from%s\n", why.c_str());
                 return false;
             }
+            options->from = *from;
             ++i;
         } else {
             options->rest.push_back(argument);
@@ -97,9 +94,8 @@ bool Read_Options(int argc, char** argv, Watch_Options* options) {
 
 // The scenes keep state for the life of the process, so a jump is a new
 // process: the same program, with the same options, from the new place.
-void Start_Again(char** argv, const Watch_Options& options, Platform::Show_Position from, bool overlay) {
-    std::string position = std::to_string(from.order) + ":" + std::to_string(from.row);
-    std::vector<std::string> arguments{argv[0], "--from", position};
+void Start_Again(char** argv, const Watch_Options& options, Show_Position from, bool overlay) {
+    std::vector<std::string> arguments{argv[0], "--from", Show_Position_Text(from)};
     if (overlay)
         arguments.push_back("--overlay");
     arguments.insert(arguments.end(), options.rest.begin(), options.rest.end());
@@ -123,6 +119,15 @@ int main(int argc, char** argv) {
     }
     if (!Data_Present())
         return 1;
+    try {
+        Chosen_Vector_Path();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "zizo: %s\n", failure.what());
+        return 2;
+    }
+    // The live show draws on this thread alone (no bands): a frame's update
+    // and render take well under a millisecond of the 16.7 it has, so more
+    // threads would only wake other cores sixty times a second for nothing.
     std::unique_ptr<Platform::Sdl_Backend> backend;
     try {
         backend = std::make_unique<Platform::Sdl_Backend>();
@@ -158,7 +163,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zizo: stopped by an unknown failure\n");
     }
     Platform::Use_Backend(nullptr);
-    std::optional<Platform::Show_Position> jump = watch.jump();
+    std::optional<Show_Position> jump = watch.jump();
     bool overlay = watch.overlay_shown();
     if (jump && code == 0) {
         backend.reset();

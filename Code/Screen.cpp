@@ -38,13 +38,13 @@ void DDraw_Screen::begin_frame(int mode) {
     uint32_t* const buffer = m_buffer.get();
     const size_t width = size_t(m_width);
     if (mode == 1) {
-        Platform::Run_In_Bands(m_height, [&](int first, int last) {
+        Bands::Run_In_Bands(m_height, [&](int first, int last) {
             std::memset(buffer + first * width, 0, (last - first) * width * 4);
         });
     } else if (mode == 2) {
         // Halving every byte of a word at once: shift, then drop the bit that
         // crossed in from the byte above.
-        Platform::Run_In_Bands(m_height, [&](int first, int last) {
+        Bands::Run_In_Bands(m_height, [&](int first, int last) {
             for (size_t i = first * width; i < last * width; ++i)
                 buffer[i] = (buffer[i] >> 1) & 0x7F7F7F7F;
         });
@@ -61,12 +61,12 @@ int DDraw_Screen::present() {
     const uint32_t* const buffer = m_buffer.get();
     const int width = m_width;
     if (m_bits == 32) {
-        Platform::Run_In_Bands(m_height, [&](int first, int last) {
+        Bands::Run_In_Bands(m_height, [&](int first, int last) {
             for (int y = first; y < last; ++y)
                 std::memcpy(rows + size_t(y) * pitch, buffer + size_t(y) * width, size_t(width) * 4);
         });
     } else if (m_bits == 16) {
-        Platform::Run_In_Bands(m_height, [&](int first, int last) {
+        Bands::Run_In_Bands(m_height, [&](int first, int last) {
             for (int y = first; y < last; ++y) {
                 const uint32_t* source = buffer + size_t(y) * width;
                 uint8_t* row = rows + size_t(y) * pitch;
@@ -95,7 +95,7 @@ int DDraw_Screen::bytes_per_pixel() { return 4; }
 void DDraw_Screen::clear() {
     uint32_t* const buffer = m_buffer.get();
     const size_t width = size_t(m_width);
-    Platform::Run_In_Bands(m_height, [&](int first, int last) {
+    Bands::Run_In_Bands(m_height, [&](int first, int last) {
         std::fill(buffer + first * width, buffer + last * width, 0u);
     });
 }

@@ -288,7 +288,7 @@ void Tunnel_Part::cast_rays(const View& view) {
     // Each vertex is cast alone, so rows of them may be cast side by side.
     // A row goes in three passes, so that each of its two angles is taken
     // for the whole row at once.
-    Platform::Run_In_Bands(rows, [&](int first, int last) {
+    Bands::Run_In_Bands(rows, [&](int first, int last) {
         const size_t count = size_t(columns);
         std::vector<Vector3> ray(count);
         std::vector<float> across(count), down(count), angle(count), depth(count), light(count);
@@ -382,7 +382,7 @@ void Tunnel_Part::add_picture() {
             distance = height - distance;
         drawn[size_t(y)] = int(s_band_noise & 255) + int(distance) < reach;
     }
-    Platform::Run_In_Bands(frame_height, [&](int first, int last) {
+    Bands::Run_In_Bands(frame_height, [&](int first, int last) {
         for (int y = std::max(first - Picture_Top, 0); y < height && y + Picture_Top < last; ++y) {
             if (!drawn[size_t(y)])
                 continue;

@@ -2,9 +2,11 @@
 
 // The operations the demo needs from its surroundings: a window system, a
 // flip-chain display, a millisecond clock and a module-playing sound device.
-// Two backends implement them (Sdl_Backend for the real program,
-// Virtual_Backend for tests and offline capture); a program chooses one at
-// start with Use_Backend and never mixes them.
+// Three backends implement them: Sdl_Backend for the desktop program,
+// Virtual_Backend for tests and offline capture, and Web_Backend for the
+// browser. Watch_Backend stands in front of the SDL one for the player's
+// start anywhere, pause and overlay, running the virtual one while it
+// fast-forwards. A program chooses its backend at start with Use_Backend.
 
 #include <cstdint>
 #include <functional>

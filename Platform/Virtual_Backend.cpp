@@ -211,7 +211,7 @@ void Virtual_Sound::frame_starting(int frames_per_second) {
     m_ahead = true;
     // Whole blocks a step, so that the player renders the blocks one call
     // would.
-    Start_Aside([this] {
+    Bands::Start_Aside([this] {
         const size_t frames = std::min(Module_Player::Block_Frames, m_ahead_frames - m_ahead_done);
         m_player->render(m_frame_samples.data() + 2 * m_ahead_done, frames);
         m_ahead_done += frames;
@@ -222,7 +222,7 @@ void Virtual_Sound::frame_starting(int frames_per_second) {
 void Virtual_Sound::settle() {
     if (!m_ahead)
         return;
-    Finish_Aside();
+    Bands::Finish_Aside();
     m_ahead = false;
 }
 
@@ -231,7 +231,7 @@ void Virtual_Sound::frame_presented(int frames_per_second) {
     size_t frames = size_t(m_rate_remainder / uint64_t(frames_per_second));
     m_rate_remainder %= uint64_t(frames_per_second);
     if (m_ahead && frames == m_ahead_frames) {
-        Finish_Aside();
+        Bands::Finish_Aside();
         m_ahead = false;
     } else {
         settle();

@@ -12,7 +12,6 @@ namespace Platform {
 
 namespace {
 
-constexpr int Rows_Per_Order = 64;
 constexpr int Overlay_Width = 26 * Glyph_Advance * Glyph_Scale + 12;
 constexpr int Overlay_Lines = 7;
 constexpr int Overlay_Height = Overlay_Lines * Line_Height + 8;
@@ -33,10 +32,6 @@ template <class Duration> double Milliseconds(Duration span) {
     return std::chrono::duration<double, std::milli>(span).count();
 }
 
-}
-
-bool operator<(const Show_Position& a, const Show_Position& b) {
-    return a.order != b.order ? a.order < b.order : a.row < b.row;
 }
 
 // ---- Display: the virtual one while fast-forwarding, then the target's.
@@ -272,7 +267,7 @@ void Watch_Backend::fast_flip_done() {
     // The next frame reads this row: it is the first drawn while the start row plays.
     if (m_fast_ended)
         m_start = now;
-    if (!(now < m_start))
+    if (At_Or_Past(now, m_start))
         hand_over();
     else
         report_progress(false);

@@ -20,6 +20,7 @@
 //   by the display, never drawn into the back buffer.
 
 #include "Platform.h"
+#include "Show_Position.h"
 #include "Virtual_Backend.h"
 
 #include <chrono>
@@ -31,12 +32,7 @@
 
 namespace Platform {
 
-struct Show_Position {
-    int order = 0;
-    int row = 0;
-};
-
-bool operator<(const Show_Position& a, const Show_Position& b);
+using ::Show_Position;
 
 // The frame loop's scene slot for the order it reads, given the current slot.
 using Scene_Of = std::function<int(int order, int current_slot)>;
@@ -126,7 +122,6 @@ public:
     bool overlay_shown() const { return m_overlay_on; }
     void show_overlay(bool on);
 
-    static constexpr int Last_Order = 35; // the show ends when order 36 plays
 
 private:
     friend class Watch_Display;

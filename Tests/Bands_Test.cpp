@@ -12,8 +12,8 @@
 // are still spinning for the next round or have gone to sleep.
 TEST(Bands, EveryIndexOnceOnAnyNumberOfThreads) {
     for (int threads : {1, 2, 3, 5}) {
-        Platform::Set_Band_Threads(threads);
-        EXPECT_EQ(Platform::Band_Threads(), threads);
+        Bands::Set_Band_Threads(threads);
+        EXPECT_EQ(Bands::Band_Threads(), threads);
         for (int count : {0, 1, 2, 4, 23, 100}) {
             std::vector<std::atomic<int>> visits(size_t(count) + 1);
             std::atomic<int> elsewhere{0};
@@ -21,7 +21,7 @@ TEST(Bands, EveryIndexOnceOnAnyNumberOfThreads) {
             for (int round = 0; round < 20; ++round) {
                 if (round % 5 == 4)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                Platform::Run_In_Bands(count, [&](int first, int last) {
+                Bands::Run_In_Bands(count, [&](int first, int last) {
                     EXPECT_LT(first, last);
                     if (std::this_thread::get_id() != caller)
                         ++elsewhere;
@@ -34,7 +34,7 @@ TEST(Bands, EveryIndexOnceOnAnyNumberOfThreads) {
             EXPECT_EQ(elsewhere > 0, threads > 1 && count > 0) << threads << " threads, " << count;
         }
     }
-    Platform::Set_Band_Threads(1);
+    Bands::Set_Band_Threads(1);
 }
 
 // Work aside is done step by step, one step at a time and in order, by a
@@ -42,13 +42,13 @@ TEST(Bands, EveryIndexOnceOnAnyNumberOfThreads) {
 // at the finish.
 TEST(Bands, WorkAsideIsDoneOnceInOrderWhileBandsGoOn) {
     for (int threads : {1, 2, 3}) {
-        Platform::Set_Band_Threads(threads);
+        Bands::Set_Band_Threads(threads);
         for (int piece = 0; piece < 30; ++piece) {
             std::vector<int> steps;
             std::atomic<int> taken{0}, inside{0};
             std::atomic<bool> elsewhere{false};
             const std::thread::id caller = std::this_thread::get_id();
-            Platform::Start_Aside([&] {
+            Bands::Start_Aside([&] {
                 EXPECT_EQ(inside.fetch_add(1), 0);
                 elsewhere = elsewhere || std::this_thread::get_id() != caller;
                 steps.push_back(int(steps.size()));
@@ -61,13 +61,13 @@ TEST(Bands, WorkAsideIsDoneOnceInOrderWhileBandsGoOn) {
                 EXPECT_TRUE(steps.empty());
             }
             for (int round = 0; round < piece % 4; ++round)
-                Platform::Run_In_Bands(10, [](int, int) { std::this_thread::sleep_for(std::chrono::microseconds(50)); });
+                Bands::Run_In_Bands(10, [](int, int) { std::this_thread::sleep_for(std::chrono::microseconds(50)); });
             // A helper with no bands takes it up unasked (the caller waits
             // for that, however loaded the machine).
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (threads > 1 && piece % 3 == 0 && taken == 0 && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
-            Platform::Finish_Aside();
+            Bands::Finish_Aside();
             ASSERT_EQ(steps.size(), 40u) << threads << " threads, piece " << piece;
             for (size_t i = 0; i < steps.size(); ++i)
                 ASSERT_EQ(steps[i], int(i));
@@ -78,17 +78,17 @@ TEST(Bands, WorkAsideIsDoneOnceInOrderWhileBandsGoOn) {
             }
         }
     }
-    Platform::Set_Band_Threads(1);
+    Bands::Set_Band_Threads(1);
 }
 
 // A thread that gets through its rows slower is given fewer of them, though
 // never so few that its speed could not be seen again.
 TEST(Bands, BandsFollowTheThreadsSpeeds) {
-    Platform::Set_Band_Threads(2);
+    Bands::Set_Band_Threads(2);
     const std::thread::id caller = std::this_thread::get_id();
     int callers_rows = 0;
     for (int round = 0; round < 300; ++round) {
-        Platform::Run_In_Bands(100, [&](int first, int last) {
+        Bands::Run_In_Bands(100, [&](int first, int last) {
             const bool slow = std::this_thread::get_id() == caller;
             if (slow)
                 callers_rows = last - first;
@@ -97,5 +97,5 @@ TEST(Bands, BandsFollowTheThreadsSpeeds) {
     }
     EXPECT_LE(callers_rows, 40);
     EXPECT_GE(callers_rows, 24);
-    Platform::Set_Band_Threads(1);
+    Bands::Set_Band_Threads(1);
 }

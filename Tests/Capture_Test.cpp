@@ -6,17 +6,20 @@
 #include "Show_Hash.h"
 #include "Show_Capture.h"
 #include "Texture.h"
+#include "Vector_Path.h"
 
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.hpp>
 #include <png.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -133,8 +136,16 @@ std::vector<std::string> Lines(std::istream& in) {
 
 // The whole show against its checked-in record, frame by frame. A mismatch
 // names the first frame that differs and what the record has there; the
-// record is made anew only on purpose, with Tools/record.sh.
+// record is made anew only on purpose, with Tools/record.sh. The Release
+// pass plays it once for each vector path, named by ZIZO_SIMD.
 TEST(Whole_Show, MatchesTheRecord) {
+    if (const char* asked = std::getenv("ZIZO_SIMD")) {
+        const std::vector<Vector_Path> paths = Available_Vector_Paths();
+        if (std::none_of(paths.begin(), paths.end(),
+                         [&](Vector_Path path) { return std::string(asked) == Vector_Path_Name(path); }))
+            GTEST_SKIP() << "this processor has no " << asked << " instructions";
+    }
+    std::cout << "vector path: " << Vector_Path_Name(Chosen_Vector_Path()) << std::endl;
     std::ifstream record_file(ZIZO_SHOW_RECORD);
     ASSERT_TRUE(record_file) << "no record at " << ZIZO_SHOW_RECORD;
     const std::vector<std::string> record = Lines(record_file);
@@ -332,6 +343,8 @@ TEST_F(Capture_Program, FailuresSayWhatWentWrongInOneLine) {
         {"--still-at 36:0" + stills, "", "--still-at's order wants a whole number from 0 to 35, not \"36\"", 2},
         {"--still-at 99:99" + stills, "", "from 0 to 35", 2},
         {"--still-at 5:64" + stills, "", "--still-at's row wants a whole number from 0 to 63, not \"64\"", 2},
+        // A vector path that is not one, or that this processor lacks.
+        {"--null --frames 1", "ZIZO_SIMD=avx1024", "ZIZO_SIMD=avx1024: not a vector path (plain, sse2, avx2 or avx512)", 1},
         {"--still-at 5:-1" + stills, "", "from 0 to 63", 2},
         {"--still-at 5" + stills, "", "ORDER:ROW", 2},
         {"--still -1", "", "--still wants a time in seconds", 2},

@@ -12,13 +12,14 @@
 #include "Line_Run.h"
 #include "Lookup_Table.h"
 #include "Test_Platform.h"
-#include "Vector_Support.h"
+#include "Vector_Path.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -28,14 +29,21 @@ namespace {
 constexpr int Width = 640;
 constexpr int Height = 480;
 
-using Render = void (*)(const Grid_Cells&, int, int);
+using Render = std::function<void(const Grid_Cells&, int, int)>;
+
+// Every vector path this processor has, for the kernels that take one.
+std::vector<Vector_Path> Vector_Paths() {
+    std::vector<Vector_Path> paths = Available_Vector_Paths();
+    paths.erase(paths.begin());
+    return paths;
+}
 
 std::vector<Render> Fast_Renders() {
-    std::vector<Render> renders{Render_Cells_Sse2, Render_Cells};
-    if (Has_Avx2())
-        renders.push_back(Render_Cells_Avx2);
-    if (Has_Avx512())
-        renders.push_back(Render_Cells_Avx512);
+    std::vector<Render> renders;
+    for (Vector_Path path : Vector_Paths())
+        renders.push_back([path](const Grid_Cells& cells, int first, int last) {
+            Render_Cells(cells, first, last, path);
+        });
     return renders;
 }
 
@@ -102,9 +110,9 @@ TEST(Fast_Path, GridCellsMatchThePlainLoopOnRandomMeshes) {
     for (uint32_t& p : background)
         p = uint32_t(random());
     // Bands of cell rows drawn on three threads, as the capture draws them.
-    Platform::Set_Band_Threads(3);
+    Bands::Set_Band_Threads(3);
     const Render in_bands = [](const Grid_Cells& cells, int first, int last) {
-        Platform::Run_In_Bands(last - first, [&](int band_first, int band_last) {
+        Bands::Run_In_Bands(last - first, [&](int band_first, int band_last) {
             Render_Cells(cells, first + band_first, first + band_last);
         });
     };
@@ -159,27 +167,29 @@ struct Screen_Pair {
 }
 
 TEST(Fast_Path, LinesMatchThePlainSteppingOnRandomSegments) {
-    std::mt19937 random(62);
-    Screen_Pair screens(random, 0x3F3F3F3F);
-    DDraw_Screen& plain = screens.plain;
-    DDraw_Screen& fast = screens.other;
-    for (int line = 0; line < 60000; ++line) {
-        float x0 = Line_Coordinate(random, Width), y0 = Line_Coordinate(random, Height);
-        float x1, y1;
-        if (random() % 2) {
-            // Short segments, as the wire figures draw them.
-            x1 = x0 + std::uniform_real_distribution<float>(-40.0f, 40.0f)(random);
-            y1 = y0 + std::uniform_real_distribution<float>(-40.0f, 40.0f)(random);
-        } else {
-            x1 = Line_Coordinate(random, Width);
-            y1 = Line_Coordinate(random, Height);
-        }
-        const uint32_t colour = uint32_t(random());
-        Draw_Line_Reference(&plain, x0, y0, x1, y1, colour);
-        Draw_Line(&fast, x0, y0, x1, y1, colour);
-        if (line % 500 == 499 || line < 100) {
-            ASSERT_TRUE(screens.same())
-                << "by line " << line << ": (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
+    for (Vector_Path path : Vector_Paths()) {
+        std::mt19937 random(62);
+        Screen_Pair screens(random, 0x3F3F3F3F);
+        DDraw_Screen& plain = screens.plain;
+        DDraw_Screen& fast = screens.other;
+        for (int line = 0; line < 60000; ++line) {
+            float x0 = Line_Coordinate(random, Width), y0 = Line_Coordinate(random, Height);
+            float x1, y1;
+            if (random() % 2) {
+                // Short segments, as the wire figures draw them.
+                x1 = x0 + std::uniform_real_distribution<float>(-40.0f, 40.0f)(random);
+                y1 = y0 + std::uniform_real_distribution<float>(-40.0f, 40.0f)(random);
+            } else {
+                x1 = Line_Coordinate(random, Width);
+                y1 = Line_Coordinate(random, Height);
+            }
+            const uint32_t colour = uint32_t(random());
+            Draw_Line_Reference(&plain, x0, y0, x1, y1, colour);
+            Draw_Line(&fast, x0, y0, x1, y1, colour, path);
+            if (line % 500 == 499 || line < 100) {
+                ASSERT_TRUE(screens.same()) << Vector_Path_Name(path) << ", by line " << line << ": (" << x0 << ", "
+                                            << y0 << ") to (" << x1 << ", " << y1 << ")";
+            }
         }
     }
 }
@@ -238,7 +248,7 @@ TEST(Fast_Path, RunsCutIntoBandsOfRowsAddUpToTheWholeRun) {
 TEST(Fast_Path, LinesDrawnInBandsMatchLinesDrawnOneAfterAnother) {
     std::mt19937 random(41);
     Screen_Pair screens(random, 0x7F7F7F7F);
-    Platform::Set_Band_Threads(3);
+    Bands::Set_Band_Threads(3);
     for (int batch = 0; batch < 40; ++batch) {
         std::vector<Line_Segment> segments(200 + random() % 400);
         for (Line_Segment& s : segments) {
@@ -267,16 +277,10 @@ TEST(Fast_Path, LinesDrawnInBandsMatchLinesDrawnOneAfterAnother) {
         Draw_Lines(&screens.other, segments, colour);
         ASSERT_TRUE(screens.same()) << "batch " << batch;
     }
-    Platform::Set_Band_Threads(1);
+    Bands::Set_Band_Threads(1);
 }
 
 TEST(Fast_Path, GreyAddsMatchThePlainLoopAtEveryLengthAndAlignment) {
-    using Grey_Add = void (*)(uint32_t*, const uint8_t*, size_t);
-    std::vector<Grey_Add> adds{Add_Grey};
-    if (Has_Avx2())
-        adds.push_back(Add_Grey_Avx2);
-    if (Has_Avx512())
-        adds.push_back(Add_Grey_Avx512);
     std::mt19937 random(17);
     std::vector<uint32_t> under(64);
     std::vector<uint8_t> grey(64);
@@ -290,10 +294,11 @@ TEST(Fast_Path, GreyAddsMatchThePlainLoopAtEveryLengthAndAlignment) {
         const size_t start = random() % 8, count = random() % 50;
         std::vector<uint32_t> expected = under;
         Add_Grey_Reference(expected.data() + start, grey.data() + (start + trial) % 8, count);
-        for (Grey_Add add : adds) {
+        for (Vector_Path path : Vector_Paths()) {
             std::vector<uint32_t> actual = under;
-            add(actual.data() + start, grey.data() + (start + trial) % 8, count);
-            ASSERT_TRUE(actual == expected) << "trial " << trial << ": " << count << " pixels from " << start;
+            Add_Grey(actual.data() + start, grey.data() + (start + trial) % 8, count, path);
+            ASSERT_TRUE(actual == expected) << Vector_Path_Name(path) << ", trial " << trial << ": " << count
+                                            << " pixels from " << start;
         }
     }
 }

@@ -200,7 +200,7 @@ TEST(Virtual_Sound, RenderedAheadTheSamplesAndPositionsAreThoseOfTheFlip) {
         }
     };
     Device plain(false), ahead(true);
-    Platform::Set_Band_Threads(2);
+    Bands::Set_Band_Threads(2);
     Platform::Message message;
     for (int frame = 0; frame < 60 * 16; ++frame) {
         const uint32_t position = plain.backend.virtual_sound().position(1);
@@ -209,14 +209,14 @@ TEST(Virtual_Sound, RenderedAheadTheSamplesAndPositionsAreThoseOfTheFlip) {
         plain.backend.peek_message(&message);
         ahead.backend.peek_message(&message);
         // Bands drawn while the module renders aside.
-        Platform::Run_In_Bands(64, [](int, int) { std::this_thread::sleep_for(std::chrono::microseconds(20)); });
+        Bands::Run_In_Bands(64, [](int, int) { std::this_thread::sleep_for(std::chrono::microseconds(20)); });
         ASSERT_EQ(ahead.backend.virtual_sound().position(1), position) << "frame " << frame;
         ASSERT_EQ(ahead.backend.virtual_sound().heard_sample(), heard) << "frame " << frame;
         plain.display->flip();
         ahead.display->flip();
         ASSERT_TRUE(ahead.samples == plain.samples) << "frame " << frame;
     }
-    Platform::Set_Band_Threads(1);
+    Bands::Set_Band_Threads(1);
 }
 
 TEST(Sdl_Sound, NoSoundDeviceAdvancesWithTimeAtTheModulesSpeed) {

@@ -25,7 +25,12 @@ run_ctest --test-dir build/release
 # The show in a browser, where emscripten and Chromium are installed (deps.sh
 # test installs them): built by web.sh, run in headless Chromium, its frames
 # at a row of each scene compared with the native capture's.
-if command -v emcc > /dev/null && [ -x /usr/bin/chromium-headless-shell ]; then
+web_missing=()
+command -v emcc > /dev/null || web_missing+=(emscripten)
+[ -x /usr/bin/chromium-headless-shell ] || web_missing+=(chromium-headless-shell)
+if [ ${#web_missing[@]} -gt 0 ]; then
+  echo "browser test left out: ${web_missing[*]} missing (Tools/deps.sh test installs it)"
+else
   Tools/web.sh
   log=$(mktemp)
   if ! NODE_PATH=build/web-deps/node_modules nice -n 10 node Tests/Web/web_test.mjs build/web \

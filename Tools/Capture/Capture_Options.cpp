@@ -1,9 +1,12 @@
 #include "Capture_Options.h"
 
+#include "Show_Position.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -46,6 +49,9 @@ const char* const Capture_Usage =
     "                       cores); every N gives the same frames\n"
     "  --help               this text\n"
     "\n"
+    "ZIZO_SIMD=plain, sse2, avx2 or avx512 in the environment draws with that vector path\n"
+    "(default: the widest the processor has); every path gives the same frames.\n"
+    "\n"
     "Each output is written beside its path and put in place when the show has ended:\n"
     "a failure, SIGINT or SIGTERM leaves none, and no file of the same name is changed.\n"
     "Stills the show never reaches, and two outputs on one file, are refused at once.\n"
@@ -76,12 +82,12 @@ Still_Request Still_At_Seconds(const std::string& text) {
 }
 
 void Read_Order_Row(const std::string& option, const std::string& text, int* order, int* row) {
-    size_t colon = text.find(':');
-    if (colon == std::string::npos)
-        throw Usage_Error(option + " wants ORDER:ROW, for example 22:0, not \"" + text + "\"");
-    // The show ends as order 36 begins; a pattern has rows 0 to 63.
-    *order = int(Whole_Number(option + "'s order", text.substr(0, colon), 0, 35));
-    *row = int(Whole_Number(option + "'s row", text.substr(colon + 1), 0, 63));
+    std::string why;
+    const std::optional<Show_Position> position = Read_Show_Position(text, &why);
+    if (!position)
+        throw Usage_Error(option + why);
+    *order = position->order;
+    *row = position->row;
 }
 
 Still_Request Still_At_Row(const std::string& text) {

@@ -9,8 +9,10 @@
 #include "Output_File.h"
 #include "Progress_Meter.h"
 #include "Show_Capture.h"
+#include "Show_Position.h"
 #include "Still_Check.h"
 #include "Still_Pictures.h"
+#include "Vector_Path.h"
 #include "Wav_Sound.h"
 #include "Y4m_Video.h"
 
@@ -118,7 +120,7 @@ void Play(const Capture_Options& options, std::vector<Output>& outputs) {
     if (::chdir(options.data_directory.c_str()) != 0)
         throw std::runtime_error("cannot enter " + options.data_directory + ": " + std::strerror(errno));
 
-    Platform::Set_Band_Threads(options.jobs);
+    Bands::Set_Band_Threads(options.jobs);
     Capture_Settings settings;
     settings.frames_per_second = options.frames_per_second;
     settings.frame_limit = options.frames;
@@ -128,8 +130,7 @@ void Play(const Capture_Options& options, std::vector<Output>& outputs) {
     int code = Capture_Show(settings, [&](const Shown_Frame& frame) {
         if (s_stop_signal != 0)
             throw std::runtime_error("stopped");
-        writing = writing || (frame.order > options.from_order ||
-                              (frame.order == options.from_order && frame.row >= options.from_row));
+        writing = writing || At_Or_Past({frame.order, frame.row}, {options.from_order, options.from_row});
         // The progress meter counts the fast-forward too.
         for (Output& output : outputs)
             if (writing || output.name.empty())
@@ -191,6 +192,8 @@ int main(int argc, char** argv) {
             std::fputs(Capture_Usage, stdout);
             return 0;
         }
+        // A vector path the processor lacks is refused before any work.
+        Chosen_Vector_Path();
         Check_Stills_In_Show(options);
         return Capture(options);
     } catch (const Usage_Error& error) {

@@ -1,14 +1,11 @@
 #include "Progress_Meter.h"
 
+#include "Show_Position.h"
+
 #include <algorithm>
 #include <string>
 
 namespace {
-
-// The show ends when the music reaches this order, so the music's position
-// tells how much of it is left.
-constexpr int Closing_Order = 36;
-constexpr int Rows_Per_Order = 64;
 
 std::string Clock_Text(double seconds) {
     long whole = long(seconds);
@@ -30,8 +27,12 @@ void Progress_Meter::frame(const Shown_Frame& frame) {
     m_frames = frame.index + 1;
     m_show_seconds = double(m_frames) / frame.frames_per_second;
     if (m_frame_limit != 0)
+        // The show ends when the music reaches the closing order, so the
+        // music's position tells how much of it is left.
         m_fraction = double(m_frames) / double(m_frame_limit);
     else if (frame.order >= 0)
+        // The show ends when the music reaches the closing order, so the
+        // music's position tells how much of it is left.
         m_fraction = double(frame.order * Rows_Per_Order + frame.row) / (Closing_Order * Rows_Per_Order);
     m_fraction = std::clamp(m_fraction, 0.0, 1.0);
     if (m_terminal && Clock::now() - m_last_drawn > std::chrono::milliseconds(100)) {

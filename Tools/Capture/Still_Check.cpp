@@ -1,5 +1,7 @@
 #include "Still_Check.h"
 
+#include "Show_Position.h"
+
 #include <libopenmpt/libopenmpt.hpp>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr int Closing_Order = 36;
 // The music's own clock and the frames drawn to it agree to within a row or
 // two; a still this close after the end is left to the render to find.
 constexpr double Allowance_Seconds = 0.5;

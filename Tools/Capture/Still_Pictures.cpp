@@ -2,6 +2,7 @@
 
 #include "Output_Check.h"
 #include "Png_File.h"
+#include "Show_Position.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,7 +13,7 @@ namespace {
 
 bool Is_Due(const Still_Request& request, const Shown_Frame& frame) {
     if (request.at_row)
-        return frame.order > request.order || (frame.order == request.order && frame.row >= request.row);
+        return At_Or_Past({frame.order, frame.row}, {request.order, request.row});
     // The frame shown at t is the last one presented at or before t; the
     // small allowance keeps 0.1 s at 60 fps on frame 6 despite rounding.
     return double(frame.index) >= std::floor(request.seconds * frame.frames_per_second + 1e-6);

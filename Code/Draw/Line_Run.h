@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vector_Path.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -22,8 +24,13 @@ struct Line_Run {
 // Step by step, weighting through the product table.
 void Add_Line_Run_Reference(const Line_Run& run);
 
-// The same bytes four steps at a time, the products computed.
+// The same bytes on the chosen path, or on the one given.
 void Add_Line_Run(const Line_Run& run);
+void Add_Line_Run(const Line_Run& run, Vector_Path path);
+
+// The vectors' share: the steps from the first in whole vectors, how many
+// they took (Line_Run_Vector.cpp).
+int Add_Line_Run_Vector(const Line_Run& run, Vector_Path path);
 
 // One side of every step, the near pixels or the far ones, as the reference
 // adds them.

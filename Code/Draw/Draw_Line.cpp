@@ -41,14 +41,6 @@ bool Clip_High(float& a0, float& b0, float& a1, float& b1, float high) {
     return true;
 }
 
-// Adds colour at weight w (0 to 255) to one pixel.
-void Add_Weighted(uint32_t& pixel, uint32_t colour, const uint8_t* weights, int w) {
-    const uint8_t* row = weights + 256 * w;
-    const uint32_t contribution = 0xFF000000u | uint32_t(row[(colour >> 16) & 0xFF]) << 16 |
-                                  uint32_t(row[(colour >> 8) & 0xFF]) << 8 | uint32_t(row[colour & 0xFF]);
-    pixel = Add_Saturate(contribution, pixel);
-}
-
 // The run stepping along the major axis a, one pixel pair per whole a from
 // trunc(a0) up to but excluding trunc(a1); the pair straddles the line across
 // the minor axis b, major and minor being the strides of a and b in the frame
@@ -109,40 +101,18 @@ bool Clip_To_Run(const Line_Target& target, float x0, float y0, float x1, float 
 
 }
 
-void Add_Line_Run_Reference(const Line_Run& run) {
-    const uint8_t* weights = s_mul_table->m_data;
-    int32_t b = run.position;
-    for (int a = run.start; a < run.start + run.count; ++a, b += run.step) {
-        const int f = (b >> 8) & 0xFF;
-        uint32_t* pixel = run.pixels + a * run.major + (b >> 16) * run.minor;
-        Add_Weighted(pixel[0], run.colour, weights, 255 - f);
-        Add_Weighted(pixel[run.minor], run.colour, weights, f);
-    }
-}
-
-void Add_Line_Run_Side(const Line_Run& run, bool far) {
-    const uint8_t* weights = s_mul_table->m_data;
-    int32_t b = run.position;
-    for (int a = run.start; a < run.start + run.count; ++a, b += run.step) {
-        const int f = (b >> 8) & 0xFF;
-        uint32_t* pixel = run.pixels + a * run.major + (b >> 16) * run.minor;
-        if (far)
-            Add_Weighted(pixel[run.minor], run.colour, weights, f);
-        else
-            Add_Weighted(pixel[0], run.colour, weights, 255 - f);
-    }
-}
-
 void Draw_Line_Reference(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour) {
-    Line_Run run;
-    if (Clip_To_Run(Line_Target(screen), x0, y0, x1, y1, colour, run))
-        Add_Line_Run_Reference(run);
+    Draw_Line(screen, x0, y0, x1, y1, colour, Vector_Path::Plain);
 }
 
 void Draw_Line(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour) {
+    Draw_Line(screen, x0, y0, x1, y1, colour, Chosen_Vector_Path());
+}
+
+void Draw_Line(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour, Vector_Path path) {
     Line_Run run;
     if (Clip_To_Run(Line_Target(screen), x0, y0, x1, y1, colour, run))
-        Add_Line_Run(run);
+        Add_Line_Run(run, path);
 }
 
 // Each band takes every run in order, so every pixel sees its lines in the
@@ -151,14 +121,14 @@ void Draw_Line(Screen* screen, float x0, float y0, float x1, float y1, uint32_t 
 void Draw_Lines(Screen* screen, const std::vector<Line_Segment>& segments, uint32_t colour) {
     const Line_Target target(screen);
     std::vector<Line_Run> runs(segments.size());
-    Platform::Run_In_Bands(int(segments.size()), [&](int first, int last) {
+    Bands::Run_In_Bands(int(segments.size()), [&](int first, int last) {
         for (int i = first; i < last; ++i) {
             const Line_Segment& s = segments[size_t(i)];
             if (!Clip_To_Run(target, s.x0, s.y0, s.x1, s.y1, colour, runs[size_t(i)]))
                 runs[size_t(i)].count = 0;
         }
     });
-    Platform::Run_In_Bands(screen->height(), [&](int first, int last) {
+    Bands::Run_In_Bands(screen->height(), [&](int first, int last) {
         for (const Line_Run& run : runs)
             if (run.count > 0)
                 Add_Line_Run_Rows(run, first, last);

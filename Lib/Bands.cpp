@@ -13,7 +13,7 @@
 #include <immintrin.h>
 #endif
 
-namespace Platform {
+namespace Bands {
 
 namespace {
 

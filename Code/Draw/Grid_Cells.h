@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Grid.h"
+#include "Vector_Path.h"
 
 #include <cstdint>
 
@@ -72,12 +73,9 @@ void Walk_Cells(const Grid_Cells& cells, int first, int last, const Span& span) 
 // through the table.
 void Render_Cells_Reference(const Grid_Cells& cells, int first, int last);
 
-// The same bytes several pixels at a time, the shade table replaced by the
-// arithmetic that fills it: the widest vectors the processor has.
+// The same bytes on the chosen path, or on the one given.
 void Render_Cells(const Grid_Cells& cells, int first, int last);
+void Render_Cells(const Grid_Cells& cells, int first, int last, Vector_Path path);
 
-// Each width, for checking each; AVX2 and AVX-512 only where the processor
-// has them (Vector_Support.h).
-void Render_Cells_Sse2(const Grid_Cells& cells, int first, int last);
-void Render_Cells_Avx2(const Grid_Cells& cells, int first, int last);
-void Render_Cells_Avx512(const Grid_Cells& cells, int first, int last);
+// The vector paths' drawing (Grid_Cells_Vector.cpp).
+void Render_Cells_Vector(const Grid_Cells& cells, int first, int last, Vector_Path path);

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace Platform {
+namespace Bands {
 
 void Set_Band_Threads(int threads);
 int Band_Threads();

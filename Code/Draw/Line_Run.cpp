@@ -1,9 +1,21 @@
 #include "Line_Run.h"
 
+#include "Colour.h"
+#include "Lookup_Table.h"
+
 #include <algorithm>
 #include <cstdint>
 
 namespace {
+
+// Adds colour at weight w (0 to 255) to one pixel.
+void Add_Weighted(uint32_t& pixel, uint32_t colour, const uint8_t* weights, int w) {
+    const uint8_t* row = weights + 256 * w;
+    const uint32_t contribution = 0xFF000000u | uint32_t(row[(colour >> 16) & 0xFF]) << 16 |
+                                  uint32_t(row[(colour >> 8) & 0xFF]) << 8 | uint32_t(row[colour & 0xFF]);
+    pixel = Add_Saturate(contribution, pixel);
+}
+
 
 // floor(a / b) for b > 0.
 int64_t Floor_Div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -45,6 +57,38 @@ void Steps_On_Rows(const Line_Run& run, int low, int high, int& first, int& last
     }
 }
 
+}
+
+void Add_Line_Run_Reference(const Line_Run& run) {
+    const uint8_t* weights = s_mul_table->m_data;
+    int32_t b = run.position;
+    for (int a = run.start; a < run.start + run.count; ++a, b += run.step) {
+        const int f = (b >> 8) & 0xFF;
+        uint32_t* pixel = run.pixels + a * run.major + (b >> 16) * run.minor;
+        Add_Weighted(pixel[0], run.colour, weights, 255 - f);
+        Add_Weighted(pixel[run.minor], run.colour, weights, f);
+    }
+}
+
+void Add_Line_Run_Side(const Line_Run& run, bool far) {
+    const uint8_t* weights = s_mul_table->m_data;
+    int32_t b = run.position;
+    for (int a = run.start; a < run.start + run.count; ++a, b += run.step) {
+        const int f = (b >> 8) & 0xFF;
+        uint32_t* pixel = run.pixels + a * run.major + (b >> 16) * run.minor;
+        if (far)
+            Add_Weighted(pixel[run.minor], run.colour, weights, f);
+        else
+            Add_Weighted(pixel[0], run.colour, weights, 255 - f);
+    }
+}
+
+void Add_Line_Run(const Line_Run& run) { Add_Line_Run(run, Chosen_Vector_Path()); }
+
+void Add_Line_Run(const Line_Run& run, Vector_Path path) {
+    const int done = path == Vector_Path::Plain ? 0 : Add_Line_Run_Vector(run, path);
+    if (done < run.count)
+        Add_Line_Run_Reference(Part_Of(run, done, run.count));
 }
 
 void Add_Line_Run_Rows(const Line_Run& run, int first, int last) {

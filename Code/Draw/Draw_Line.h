@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Screen.h"
+#include "Vector_Path.h"
 
 #include <cstdint>
 #include <vector>
@@ -9,6 +10,8 @@
 // saturation. Endpoints are in pixels, in any order, anywhere: the segment is
 // clipped to a margin of 2 pixels inside the screen of the first call.
 void Draw_Line(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour);
+// The same on the vector path given.
+void Draw_Line(Screen* screen, float x0, float y0, float x1, float y1, uint32_t colour, Vector_Path path);
 
 // The same, stepping one pixel pair at a time as the rules say: what the fast
 // stepping is checked against.
