@@ -402,22 +402,41 @@ void Tunnel_Closing(Score& score) {
     Riser_To(score, 22, 0);
 }
 
+// The warped picture's flash is read one row early like every cue, but its
+// light level wraps: the flash shows as a nearly normal frame, a dark one,
+// then the white one, two frames (33 to 50 ms) into the row heard. A note
+// delayed three ticks (43.9 ms) sounds within a frame of all of it.
+constexpr uint8_t Flash_Delay = 3;
+
+void With_The_Flash(Score& score, int order, int row, Channel channel) {
+    score.effect(order, row, channel, 0xE, 0xD0 | Flash_Delay);
+}
+
 void Warp(Score& score) {
     Dice dice;
     for (int order = 22; order <= 29; ++order) {
         const bool glitch = order == 24 || order == 25;
         const bool intense = order >= 26;
-        Kick_Four(score, order, 64);
-        Backbeat(score, order, intense ? 60 : 52);
+        for (int row = 0; row < Rows; row += 8) score.hit(order, row, Kick, Kick_Drum, 64);
+        // The flash and, from order 26, the texture switch: rows with row
+        // mod 8 = 3. The backbeat's kick and clap land with the white frame,
+        // half a row before the beat they would fall on, with a rim and a stab.
+        for (int row = 3; row < Rows; row += 8) {
+            const int velocity = intense ? 60 : 52;
+            score.hit(order, row, Kick, Kick_Drum, 64);
+            score.hit(order, row, Clap, Hand_Clap, velocity);
+            Stab_At(score, order, row, 60);
+            score.hit(order, row, Rim, Rim_Shot, 50);
+            for (Channel channel : {Kick, Clap, Stab, Rim}) With_The_Flash(score, order, row, channel);
+            if (row % 16 == 11) {
+                score.hit(order, row, Snare, Snare_Drum, velocity * 3 / 4);
+                With_The_Flash(score, order, row, Snare);
+            }
+        }
         Hats(score, order, intense ? 52 : 44, order != 22, intense || glitch);
         Bassline(score, order, 60);
         Pads(score, order, intense ? 32 : 28);
         if (intense) Lead_Phrase(score, order, 48);
-        // The flash and, from order 26, the texture switch: rows with row mod 8 = 3.
-        for (int row = 3; row < Rows; row += 8) {
-            Stab_At(score, order, row, 60);
-            score.hit(order, row, Rim, Rim_Shot, 50);
-        }
         if (glitch) {
             // A new overlay on every row: stutters and cuts at fixed random places.
             for (int row = 0; row < Rows; ++row) {
@@ -439,10 +458,12 @@ void Warp(Score& score) {
         Crash_At(score, zoom.first, zoom.second);
     }
     Crash_At(score, 22, 0);
+    // Every row of the roll into order 24 flashes.
     for (int row = 60; row < 64; ++row) {
         score.hit(23, row, Snare, Snare_Drum, 40 + 6 * (row - 60));
-        score.effect(23, row, Snare, 0xE, 0x93);
         score.note(23, row, Tom, Tom_Drum, 45 + 3 * (row - 60), 48);
+        With_The_Flash(score, 23, row, Snare);
+        With_The_Flash(score, 23, row, Tom);
     }
     Crash_At(score, 24, 0);
     Crash_At(score, 26, 0);
