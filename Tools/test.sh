@@ -23,13 +23,13 @@ cmake --build build/release -j "$jobs"
 run_ctest --test-dir build/release
 
 # The show in a browser, where emscripten and Chromium are installed (deps.sh
-# test installs them): built by web.sh, run in headless Chromium, its frames
-# at a row of each scene compared with the native capture's.
+# test installs them): built by web.sh, run in headless Chromium, every frame
+# compared with the show's record.
 if command -v emcc > /dev/null && [ -x /usr/bin/chromium-headless-shell ]; then
   Tools/web.sh
   log=$(mktemp)
-  if ! NODE_PATH=build/web-deps/node_modules nice -n 10 node Tests/Web/web_test.mjs build/web \
-      build/release/zizo-capture build/web-deps/data 2>&1 | tee "$log"; then
+  if ! NODE_PATH=build/web-deps/node_modules nice -n 10 node Tests/Web/web_test.mjs build/web Tests/Show.record \
+      2>&1 | tee "$log"; then
     echo "tests: $passed passed, 1 failed"
     exit 1
   fi
