@@ -3,7 +3,9 @@
 // (?nosound plays muted). Failures and the end go to the page, which says
 // what failed or offers a replay.
 
+#include "Demo.h"
 #include "Message_Pump.h"
+#include "Music.h"
 #include "Web_Backend.h"
 
 #include <emscripten.h>
@@ -19,10 +21,15 @@ EM_JS(int, Web_Command_Line, (char* text, int size), {
 });
 EM_JS(void, Web_Ended, (int code, const char* failure), { Module.page.ended(code, UTF8ToString(failure)); });
 
+int Next_Scene(int current_slot) {
+    Music* music = Music::instance();
+    return music ? Scene_Slot(music->position().m_order, current_slot) : current_slot;
+}
+
 }
 
 int main() {
-    Platform::Web_Backend backend;
+    Platform::Web_Backend backend(Next_Scene);
     Platform::Use_Backend(&backend);
     char command_line[64];
     Web_Command_Line(command_line, sizeof command_line);

@@ -1,5 +1,6 @@
 #include "Web_Backend.h"
 
+#include "Show_Hash.h"
 #include "Web_Display.h"
 
 #include <emscripten.h>
@@ -14,12 +15,15 @@ EM_JS(double, Web_Now, (), { return Module.page.now(); });
 // The next key event as (down << 16) | virtual key code, or 0 when none waits.
 EM_JS(int, Web_Take_Key, (), { return Module.page.take_key(); });
 EM_JS(void, Web_Show_Cursor, (int show), { Module.page.show_cursor(show != 0); });
+EM_JS(void, Web_Record_Frame, (double index, int order, int row, int slot, uint32_t hash_high, uint32_t hash_low),
+      { Module.page.record_frame(index, order, row, slot, hash_high, hash_low); });
 
 constexpr int Frames_Per_Second = 60;
 
 }
 
-Web_Backend::Web_Backend() : m_exact(Web_Exact_Mode() != 0), m_sound(m_exact) {}
+Web_Backend::Web_Backend(Scene_Of scene_of)
+    : m_exact(Web_Exact_Mode() != 0), m_scene_of(scene_of), m_sound(m_exact) {}
 
 Window Web_Backend::create_window(const char*, const char*, int, int, Window_Proc proc) {
     m_proc = proc;
@@ -28,7 +32,16 @@ Window Web_Backend::create_window(const char*, const char*, int, int, Window_Pro
 
 void Web_Backend::show_window(Window) {}
 
+// The frame loop peeks once a frame, after choosing its scene and before
+// drawing; in exact mode the position stands still within a frame.
 bool Web_Backend::peek_message(Message* message) {
+    if (m_exact) {
+        uint32_t heard = m_sound.position(1);
+        m_heard_order = int(heard & 0xFFFF);
+        m_heard_row = int(heard >> 16);
+        m_chosen_slot = m_scene_of(m_chosen_slot);
+        m_slot = m_chosen_slot;
+    }
     pump_keys();
     if (m_messages.empty())
         return false;
@@ -83,7 +96,11 @@ std::unique_ptr<Display> Web_Backend::create_display() { return std::make_unique
 
 Sound& Web_Backend::sound() { return m_sound; }
 
-void Web_Backend::frame_presented() {
+void Web_Backend::frame_presented(const uint32_t* pixels, int width, int height) {
+    if (m_exact) {
+        uint64_t hash = Hash_Frame(reinterpret_cast<const uint8_t*>(pixels), width, height, width * 4);
+        Web_Record_Frame(double(m_frames), m_heard_order, m_heard_row, m_slot, uint32_t(hash >> 32), uint32_t(hash));
+    }
     ++m_frames;
     m_sound.frame_presented(Frames_Per_Second);
 }

@@ -8,7 +8,9 @@
 //
 // In the page's exact mode, for comparing with zizo-capture, the clock
 // advances by exactly one frame period at every flip and the music position
-// follows the frames, as in the virtual backend.
+// follows the frames, as in the virtual backend; every frame goes to the page
+// as a line of the show's record (the order and row heard at the frame's
+// pump, the scene, the hash of the picture).
 
 #include "Platform.h"
 #include "Web_Sound.h"
@@ -19,7 +21,11 @@ namespace Platform {
 
 class Web_Backend : public Backend {
 public:
-    Web_Backend();
+    // The scene the frame loop chooses now, given the one it chose last; the
+    // record follows it as the capture does.
+    using Scene_Of = int (*)(int current_slot);
+
+    explicit Web_Backend(Scene_Of scene_of);
 
     Window create_window(const char* class_name, const char* title, int width, int height,
                          Window_Proc proc) override;
@@ -37,14 +43,22 @@ public:
     std::unique_ptr<Display> create_display() override;
     Sound& sound() override;
 
-    // The display calls this once a frame has been shown.
-    void frame_presented();
+    // The display calls this once a frame has been shown; `pixels` are the
+    // frame as the demo drew it.
+    void frame_presented(const uint32_t* pixels, int width, int height);
 
 private:
     void pump_keys();
     void post(uint32_t message, uintptr_t wparam);
 
     bool m_exact;
+    Scene_Of m_scene_of;
+    // Exact mode: what the last pump saw, for the record; -1 before the
+    // first (the letterbox picture is shown before the loop starts).
+    int m_heard_order = -1;
+    int m_heard_row = -1;
+    int m_slot = -1;
+    int m_chosen_slot = 0;
     Window_Proc m_proc = nullptr;
     std::deque<Message> m_messages;
     bool m_escape_down = false;

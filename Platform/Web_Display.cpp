@@ -8,10 +8,8 @@ namespace Platform {
 
 namespace {
 
-// `position` is the music position the frame was drawn at, for the page's
-// exact mode.
-EM_JS(void, Web_Show_Frame, (const uint32_t* rgba, int width, int height, uint32_t position),
-      { Module.page.show_frame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, position); });
+EM_JS(void, Web_Show_Frame, (const uint32_t* rgba, int width, int height),
+      { Module.page.show_frame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
 EM_ASYNC_JS(void, Web_Wait_Frame, (), { await Module.page.wait_frame(); });
 
 }
@@ -65,9 +63,9 @@ int Web_Display::flip() {
         uint32_t p = m_back[i];
         m_shown[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
     }
-    Web_Show_Frame(m_shown.data(), m_width, m_height, m_owner.sound().position(1));
+    Web_Show_Frame(m_shown.data(), m_width, m_height);
     Web_Wait_Frame();
-    m_owner.frame_presented();
+    m_owner.frame_presented(m_back.data(), m_width, m_height);
     return 0;
 }
 

@@ -23,8 +23,8 @@ cmake --build build/release -j "$jobs"
 run_ctest --test-dir build/release
 
 # The show in a browser, where emscripten and Chromium are installed (deps.sh
-# test installs them): built by web.sh, run in headless Chromium, its frames
-# at a row of each scene compared with the native capture's.
+# test installs them): built by web.sh, run in headless Chromium, every frame
+# compared with the show's record.
 web_missing=()
 command -v emcc > /dev/null || web_missing+=(emscripten)
 [ -x /usr/bin/chromium-headless-shell ] || web_missing+=(chromium-headless-shell)
@@ -33,8 +33,8 @@ if [ ${#web_missing[@]} -gt 0 ]; then
 else
   Tools/web.sh
   log=$(mktemp)
-  if ! NODE_PATH=build/web-deps/node_modules nice -n 10 node Tests/Web/web_test.mjs build/web \
-      build/release/zizo-capture build/web-deps/data 2>&1 | tee "$log"; then
+  if ! NODE_PATH=build/web-deps/node_modules nice -n 10 node Tests/Web/web_test.mjs build/web Tests/Show.record \
+      2>&1 | tee "$log"; then
     echo "tests: $passed passed, 1 failed"
     exit 1
   fi

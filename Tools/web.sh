@@ -44,14 +44,15 @@ if [ ! -f "$deps/jpeg/build/libjpeg.a" ]; then
 fi
 
 # The program. Asyncify lets each flip yield to the browser until the next
-# animation frame, so the demo's own frame loop runs unchanged.
+# animation frame, so the demo's own frame loop runs unchanged. Exact mode
+# hashes each frame with the capture's own hash, for the record.
 # The demo deletes its callbacks through a base with no virtual destructor,
 # as it was written; clang says so, gcc does not. Float work keeps its
 # written roundings, as in the native build.
 flags=(-O2 -std=c++20 -Wall -Wextra -Werror -Wno-delete-abstract-non-virtual-dtor -ffp-contract=off -fexceptions -ICode -ICode/Draw -ILib -IPlatform
-       -I"$jpeg_source" -I"$deps/jpeg/build")
+       -ITools/Capture -I"$jpeg_source" -I"$deps/jpeg/build")
 sources=()
-for source in Code/*.cpp Code/Draw/*.cpp Lib/*.cpp Platform/Platform.cpp Platform/Web_*.cpp; do
+for source in Code/*.cpp Code/Draw/*.cpp Lib/*.cpp Platform/Platform.cpp Platform/Web_*.cpp Tools/Capture/Show_Hash.cpp; do
   [ "$source" = Code/Main.cpp ] || sources+=("$source")
 done
 rm -rf "$deps/objects"

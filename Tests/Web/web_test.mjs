@@ -1,37 +1,39 @@
 // The show in headless Chromium: the page loads and shows the letterbox and
-// a play button; a click starts the show within a second; frames come at 60
-// a second, each made in under 8 ms; the position reported is the row heard
-// by the audio clock; Escape ends the show and offers a replay; and in exact
-// mode the frames drawn at a table of rows, one per scene, match the native
-// capture's stills of the same rows.
+// a play button; keys pressed before the click are dropped; a click starts
+// the show within a second; frames come at 60 a second; the position
+// reported is the row heard by the audio clock, and neither the clock nor
+// the row goes back when the audio output's clock reads early or 0; Escape
+// ends the show, offers a replay and gives the pointer back; a page hidden
+// at order 35 holds the show and the music together, past the time the end
+// was due, and once shown the show ends at order 36 with the music; and in
+// exact mode every frame of the whole show, its order and row heard, scene
+// and picture, is the record's, also when the clock reads early or 0.
 //
-// node web_test.mjs WEB_DIR ZIZO_CAPTURE DATA_DIR, with NODE_PATH holding
-// playwright-core: WEB_DIR as Tools/web.sh builds it, and the native capture
-// with the data the page carries.
+// node web_test.mjs WEB_DIR RECORD, with NODE_PATH holding playwright-core:
+// WEB_DIR as Tools/web.sh builds it, RECORD the show's record
+// (Tests/Show.record).
 
 import { createRequire } from 'module';
-import { execFileSync } from 'child_process';
 import fs from 'fs';
-import os from 'os';
 import http from 'http';
 import path from 'path';
 
 const require = createRequire(import.meta.url);
 const { chromium } = require('playwright-core');
-const [web_dir, capture, data_dir] = process.argv.slice(2);
+const [web_dir, record_file] = process.argv.slice(2);
 
-// One row in each scene; the PSNR bound is for scenes whose float functions
-// may round differently in the browser's libm (dB; Infinity: exact).
-const Stills = [
-    { at: '4:0', file: 'still-04-00.png', scene: 'lines', min_psnr: Infinity },
-    { at: '12:16', file: 'still-12-16.png', scene: 'tunnel', min_psnr: Infinity },
-    { at: '24:16', file: 'still-24-16.png', scene: 'grid', min_psnr: Infinity },
-    { at: '32:16', file: 'still-32-16.png', scene: 'drums', min_psnr: Infinity },
-];
+// The record's frame lines: "frame order:row slot hash"; its sound comes from
+// another build of the module player and is not compared.
+const Record = fs.readFileSync(record_file, 'utf8').split('\n').filter(line => /^\d/.test(line)).map(line => {
+    const [index, at, slot, hash] = line.split(' ');
+    const [order, row] = at.split(':').map(Number);
+    return { index: Number(index), order, row, slot: Number(slot), hash };
+});
 
-const stills_dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zizo-stills-'));
-execFileSync(capture, ['--data', data_dir, '--still-dir', stills_dir, ...Stills.flatMap(s => ['--still-at', s.at])],
-             { stdio: ['ignore', 'inherit', 'ignore'] });
+// Where the exact run's audio clock reads 0 or early: in every scene, and
+// where such readings were seen to change the scene.
+const Zero_Readings = ['3:20', '11:11', '20:54', '24:33', '31:44'];
+const Early_Readings = ['6:5', '13:40', '21:63', '27:10', '33:2'];
 
 let passed = 0, failed = 0;
 function check(ok, what) {
@@ -42,7 +44,7 @@ function check(ok, what) {
 const Types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
 const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = name.startsWith('/native/') ? path.join(stills_dir, name.slice(8)) : path.join(web_dir, name);
+    const file = path.join(web_dir, name);
     fs.readFile(file, (error, bytes) => {
         if (error) {
             response.writeHead(404);
@@ -98,23 +100,32 @@ try {
     await page.evaluate(async () => {
         window.show_page.reference = await window.Exact_Player.load(window.show_page.module_bytes);
     });
+    // Escape before the show starts would end it on its first frame.
+    await page.keyboard.press('Escape');
     await page.click('#button');
     await page.waitForTimeout(1500);
+    const first_block = await page.evaluate(() => window.show_page.heard_rows.rows[0].frame);
     // The row heard, as a row count, against the row the module is at after
     // the frames the audio clock has played since the first block.
-    const sample = () => page.evaluate(async () => {
+    const sample = () => page.evaluate(async first_block => {
         const p = window.show_page;
         const word = p.sound_position();
-        const played = Math.floor(p.heard_frame() - p.rows[0].frame);
+        const played = Math.floor(p.heard_frame() - first_block);
         const at = w => (w & 0xFFFF) * 64 + (w >>> 16);
         const lag = (p.audio.currentTime * p.audio.sampleRate - p.heard_frame()) / p.audio.sampleRate * 1000;
-        return { heard: at(word), expected: at(p.reference.position_after(played)), seconds: p.audio.currentTime, lag };
-    });
+        const module = { word: 0, add(frame, word) { this.word = word; } };
+        p.reference.render_to(played, module);
+        return { heard: at(word), expected: at(module.word), seconds: p.audio.currentTime, lag,
+                 ended: p.ended_with, cursor: getComputedStyle(document.getElementById('show')).cursor };
+    }, first_block);
     const positions = [];
     for (let i = 0; i < 10; ++i) {
         positions.push(await sample());
         await page.waitForTimeout(500);
     }
+    check(positions[0].ended === null && positions[0].cursor === 'none',
+          `Escape pressed before the click is dropped: the show plays (ended: ${positions[0].ended}), ` +
+          `the pointer hidden over it (${positions[0].cursor})`);
     const run = await page.evaluate(() => {
         const p = window.show_page;
         const after = p.frames.filter(frame => frame[0] > p.pressed_at);
@@ -138,51 +149,155 @@ try {
     check(advanced > 8 && positions.every((p, i) => i === 0 || p.heard >= positions[i - 1].heard) && off <= 1,
           `the position heard advanced ${advanced} rows in ${(positions[9].seconds - positions[0].seconds).toFixed(1)} s of ` +
           `audio clock, never back, at most ${off} row from the module's row at the clock's sample`);
+
+    // The output clock read every 2 ms for 3 s, while the show reads it too;
+    // every third reading is 29 ms early, 0, or not there yet.
+    const unsteady = await page.evaluate(async () => {
+        const p = window.show_page;
+        const audio = p.audio;
+        const steady = audio.getOutputTimestamp;
+        let readings = 0;
+        audio.getOutputTimestamp = function () {
+            const stamp = steady.call(this);
+            switch (readings++ % 9) {
+            case 2: return { contextTime: stamp.contextTime - 0.029, performanceTime: stamp.performanceTime };
+            case 5: return { contextTime: 0, performanceTime: stamp.performanceTime };
+            case 8: return { contextTime: 0, performanceTime: 0 };
+            default: return stamp;
+            }
+        };
+        const at = w => (w & 0xFFFF) * 64 + (w >>> 16);
+        let frame_back = 0, row_back = 0, zeros = 0, reads = 0, last_frame = p.heard_frame(), last_row = at(p.sound_position());
+        const until = performance.now() + 3000;
+        while (performance.now() < until) {
+            await new Promise(next => setTimeout(next, 2));
+            const frame = p.heard_frame(), word = p.sound_position();
+            frame_back += frame < last_frame ? 1 : 0;
+            row_back += at(word) < last_row ? 1 : 0;
+            zeros += word === 0 ? 1 : 0;
+            last_frame = frame;
+            last_row = at(word);
+            ++reads;
+        }
+        audio.getOutputTimestamp = steady;
+        return { readings, reads, frame_back, row_back, zeros, last_row };
+    });
+    check(unsteady.frame_back === 0 && unsteady.row_back === 0 && unsteady.zeros === 0 && unsteady.last_row > 0,
+          `with ${unsteady.readings} output clock readings, a third of them early or 0, the frame heard went back ` +
+          `${unsteady.frame_back} times and the row ${unsteady.row_back} times in ${unsteady.reads} reads, ` +
+          `and read 0:0 ${unsteady.zeros} times`);
     await page.keyboard.press('Escape');
     await page.waitForSelector('#button:not([hidden])', { timeout: 5000 });
-    const ended = await page.evaluate(() => ({ code: window.show_page.ended_with, text: document.getElementById('button').textContent }));
-    check(ended.code === 0 && ended.text === 'Replay', `Escape ends the show (code ${ended.code}) and offers "${ended.text}"`);
+    const ended = await page.evaluate(() => ({ code: window.show_page.ended_with, text: document.getElementById('button').textContent,
+                                               cursor: getComputedStyle(document.getElementById('show')).cursor }));
+    check(ended.code === 0 && ended.text === 'Replay' && ended.cursor !== 'none',
+          `Escape ends the show (code ${ended.code}), offers "${ended.text}" and shows the pointer (${ended.cursor})`);
     await page.close();
 
-        // Exact mode: the frames drawn at rows, against the native capture.
-    const exact = await Open('?exact&autoplay&stills=' + Stills.map(s => s.at).join(','));
-    await exact.waitForFunction(count => window.show_page.stills.size === count, Stills.length,
-                                { timeout: 300000, polling: 1000 });
-    for (const still of Stills) {
-        const compared = await exact.evaluate(async ({ at, file }) => {
-            const mine = window.show_page.stills.get(at);
-            const bitmap = await createImageBitmap(await (await fetch('/native/' + file)).blob(),
-                                                   { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
-            const canvas = new OffscreenCanvas(640, 480);
-            const context = canvas.getContext('2d');
-            context.drawImage(bitmap, 0, 0);
-            const theirs = context.getImageData(0, 0, 640, 480).data;
-            let differing = 0, squares = 0;
-            for (let i = 0; i < theirs.length; i += 4) {
-                let same = true;
-                for (let c = 0; c < 3; ++c) {
-                    const d = mine[i + c] - theirs[i + c];
-                    squares += d * d;
-                    same = same && d === 0;
-                }
-                differing += same ? 0 : 1;
+    // Real time, hidden at order 35 for longer than the rest of the order.
+    // Headless Chromium keeps every page visible, so the page is told it is
+    // hidden the way a browser tells it. The music is moved on to 34:48.
+    const hiding = await Open('');
+    await hiding.waitForSelector('#button:not([hidden])', { timeout: 60000 });
+    await hiding.click('#button');
+    await hiding.waitForTimeout(500);
+    await hiding.evaluate(() => window.show_page.sound_seek(34, 48));
+    await hiding.waitForFunction(() => {
+        const word = window.show_page.sound_position();
+        return (word & 0xFFFF) === 35 && word >>> 16 >= 8;
+    }, null, { timeout: 10000 });
+    const state = () => hiding.evaluate(() => {
+        const p = window.show_page;
+        return { frames: p.frames.length, clock: p.now(), heard: p.heard_frame() / p.audio.sampleRate * 1000,
+                 word: p.sound_position(), audio: p.audio.state, ended: p.ended_with, time: performance.now() };
+    });
+    const Visibility = hidden => hiding.evaluate(hidden => {
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => hidden ? 'hidden' : 'visible' });
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+        document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const Show = w => `${w & 0xFFFF}:${String(w >>> 16).padStart(2, '0')}`;
+    const before = await state();
+    await Visibility(true);
+    await hiding.waitForTimeout(300);
+    const hidden_from = await state();
+    await hiding.waitForTimeout(6500);
+    const hidden_to = await state();
+    await Visibility(false);
+    await hiding.waitForTimeout(1000);
+    const shown = await state();
+    check(hidden_to.frames === hidden_from.frames && hidden_to.clock === hidden_from.clock &&
+          hidden_to.heard === hidden_from.heard && hidden_to.word === hidden_from.word && hidden_to.audio === 'suspended' &&
+          hidden_to.ended === null,
+          `hidden at ${Show(hidden_from.word)} for 6.5 s: ${hidden_to.frames - hidden_from.frames} frames shown, the ` +
+          `show's clock moved ${(hidden_to.clock - hidden_from.clock).toFixed(0)} ms and the audio heard ` +
+          `${(hidden_to.heard - hidden_from.heard).toFixed(0)} ms (audio ${hidden_to.audio}), the show not ended`);
+    await hiding.waitForFunction(() => window.show_page.ended_with !== null, null, { timeout: 15000 });
+    const end = await state();
+    const last_rendered = await hiding.evaluate(() => window.show_page.heard_rows.rows.at(-1)?.word ??
+                                                      window.show_page.heard_rows.word);
+    // The audio context takes a moment to stop.
+    await hiding.waitForTimeout(300);
+    const stopped = await state();
+    await hiding.waitForTimeout(1000);
+    const after_end = await state();
+    // From before hiding to a second after showing, the show's clock and the
+    // audio heard moved on alike: they waited together.
+    const apart = (shown.clock - before.clock) - (shown.heard - before.heard);
+    check(end.ended === 0 && (end.word & 0xFFFF) === 36 && (last_rendered & 0xFFFF) === 36 && last_rendered >>> 16 <= 1 &&
+          after_end.heard === stopped.heard && Math.abs(apart) < 100,
+          `shown again, the show ended (code ${end.ended}) ${((end.time - hidden_to.time) / 1000).toFixed(1)} s later at ` +
+          `${Show(end.word)} heard, the music rendered to ${Show(last_rendered)} and then stopped ` +
+          `(${(after_end.heard - stopped.heard).toFixed(0)} ms heard in the second after); a second after ` +
+          `showing, the show's clock ${apart >= 0 ? 'ahead of' : 'behind'} the audio by ${Math.abs(apart).toFixed(0)} ms`);
+    await hiding.close();
+
+    // Exact mode, the whole show, frame by frame against the record; and
+    // beside it the same with the clock reading 0 or early, against the
+    // first run.
+    const Exact_Run = async readings => {
+        const started = Date.now();
+        const exact = await Open('?exact&autoplay' + readings);
+        await exact.waitForFunction(() => window.show_page.ended_with !== null, null, { timeout: 300000, polling: 1000 });
+        const result = await exact.evaluate(() => ({ record: window.show_page.record, code: window.show_page.ended_with,
+                                                    work: window.show_page.frames.map(frame => frame[1]) }));
+        await exact.close();
+        console.log(`info: the exact run took ${((Date.now() - started) / 1000).toFixed(0)} s`);
+        return result;
+    };
+    const Compare = (mine, theirs, against) => {
+        const at = f => `frame ${f.index} (${f.order}:${String(f.row).padStart(2, '0')}, scene ${f.slot})`;
+        const count = Math.min(mine.length, theirs.length);
+        let first_place = null, first_picture = null, places = 0, pictures = 0;
+        for (let i = 0; i < count; ++i) {
+            const a = mine[i], b = theirs[i];
+            if (a.index !== b.index || a.order !== b.order || a.row !== b.row || a.slot !== b.slot) {
+                first_place ??= `${at(a)} where ${against} has ${at(b)}`;
+                ++places;
+            } else if (a.hash !== b.hash) {
+                first_picture ??= `${at(a)}: picture ${a.hash}, ${against} ${b.hash}`;
+                ++pictures;
             }
-            const mse = squares / (640 * 480 * 3);
-            return { differing, psnr: mse === 0 ? Infinity : 10 * Math.log10(255 * 255 / mse) };
-        }, still);
-        const psnr = compared.psnr === Infinity ? 'exact' : `PSNR ${compared.psnr.toFixed(1)} dB`;
-        check(compared.psnr >= still.min_psnr,
-              `${still.scene} at ${still.at}: ${compared.differing} pixels differ from the native still (${psnr})`);
-    }
-    const exact_work = await exact.evaluate(() => window.show_page.frames.map(frame => frame[1]));
-    console.log(`info: frame work in exact mode, every scene to 32:16, ${Spread(exact_work)}`);
-    await exact.close();
+        }
+        check(mine.length === theirs.length && places === 0,
+              `${mine.length} frames against ${against}'s ${theirs.length}: ${places} differ in the row heard or ` +
+              `the scene${first_place ? ', first ' + first_place : ''}`);
+        check(pictures === 0, `${pictures} frames differ in the picture from ${against}'s` +
+              (first_picture ? `, first ${first_picture}` : ''));
+    };
+    const [clean, unsteady_run] = await Promise.all([
+        Exact_Run(''), Exact_Run(`&zero=${Zero_Readings.join(',')}&back=${Early_Readings.join(',')}`)]);
+    check(clean.code === 0, `the exact run ends with code ${clean.code}`);
+    console.log(`info: frame work in exact mode, the whole show, beside another run, ${Spread(clean.work)}`);
+    Compare(clean.record, Record, 'the record');
+    console.log(`info: the clock read 0 on reaching ${Zero_Readings.join(', ')} and 29 ms early on reaching ` +
+                `${Early_Readings.join(', ')}`);
+    Compare(unsteady_run.record, clean.record, 'the run with a steady clock');
 } catch (failure) {
     check(false, String(failure.stack || failure));
 } finally {
     await browser.close();
     server.close();
-    fs.rmSync(stills_dir, { recursive: true, force: true });
 }
 console.log(`web test: ${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);

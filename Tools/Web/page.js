@@ -5,12 +5,18 @@
 //
 // The query string: ?nosound plays muted; ?exact steps the clock by exactly
 // one frame period at every frame and takes the music position from the
-// frames, unpaced and silent, so that frames can be compared with
-// zizo-capture's (?exact&stills=22:0,30:0 keeps the first frame drawn at each
-// of those rows in stills, for the browser test).
+// frames, unpaced and silent, and keeps a line of the show's record for every
+// frame, so that the show can be compared with zizo-capture's. For the
+// browser test, ?exact&zero=11:11&back=20:54,31:44 makes the audio clock read
+// 0, or 29 ms early, once on reaching each of those rows, as a real audio
+// output clock sometimes does.
+//
+// While the page is hidden the show and its music wait together, and the
+// show's clock stands still.
 
 const Period = 1000 / 60;
 const Sample_Rate = 44100;
+const Early_Reading = 0.029 * Sample_Rate;
 const query = new URLSearchParams(location.search);
 const canvas = document.getElementById('show');
 const context = canvas.getContext('2d', { alpha: false });
@@ -35,6 +41,42 @@ function Toggle_Full_Screen() {
         document.documentElement.requestFullscreen().catch(() => {});
 }
 
+function Rows_Of(text) {
+    return (text || '').split(',').filter(Boolean).map(at => {
+        const [order, row] = at.split(':').map(Number);
+        return { order, row };
+    });
+}
+
+function Reached(word, { order, row }) {
+    const heard_order = word & 0xFFFF, heard_row = word >>> 16;
+    return heard_order > order || (heard_order === order && heard_row >= row);
+}
+
+// Which row is heard at a frame of the audio clock, from the row each
+// rendered block starts at. The answer moves on with the clock and never
+// back: a reading earlier than one before it, or before the first block is
+// heard, gets the row last handed out.
+class Heard_Rows {
+    constructor(word = 0) {
+        this.rows = [];
+        this.next = 0;
+        this.word = word;
+    }
+
+    add(frame, word) { this.rows.push({ frame, word }); }
+
+    at(frame) {
+        while (this.next < this.rows.length && this.rows[this.next].frame <= frame)
+            this.word = this.rows[this.next++].word;
+        if (this.next > 4096) {
+            this.rows.splice(0, this.next);
+            this.next = 0;
+        }
+        return this.word;
+    }
+}
+
 function Show_Button(text) {
     message.textContent = '';
     button.textContent = text;
@@ -54,16 +96,19 @@ class Page {
         this.sound = null;
         this.sound_reason = '';
         this.replies = [];
-        this.rows = [];                // {frame, word}: where each rendered block starts
-        this.heard = 0;
+        this.heard_rows = new Heard_Rows();
+        this.heard = 0;                // the audio clock's last reading, in frames
         this.frames = [];              // per shown frame: [shown at, milliseconds of work]
         this.resumed = null;
         this.exact_player = null;
-        this.stills = new Map();
-        this.wanted_stills = (query.get('stills') || '').split(',').filter(Boolean).map(text => {
-            const [order, row] = text.split(':').map(Number);
-            return { text, order, row };
-        });
+        this.record = [];              // exact mode: {index, order, row, slot, hash} per frame
+        this.early_readings = [...Rows_Of(query.get('zero')).map(at => ({ ...at, reading: () => 0 })),
+                               ...Rows_Of(query.get('back')).map(at => ({ ...at, reading: samples => samples - Early_Reading }))];
+        this.running = false;          // from the play button to the end
+        this.cursor_hidden = false;
+        this.hidden_at = null;         // when the page was hidden, while it is
+        this.hidden_for = 0;           // milliseconds the page has been hidden
+        this.on_shown = [];
         this.finished = null;
         this.finish = () => {};
         this.ended_with = null;
@@ -72,6 +117,7 @@ class Page {
         addEventListener('keyup', event => this.key(event, false));
         canvas.addEventListener('dblclick', Toggle_Full_Screen);
         button.addEventListener('click', () => this.pressed());
+        document.addEventListener('visibilitychange', () => this.visibility_changed());
     }
 
     key(event, down) {
@@ -81,19 +127,54 @@ class Page {
             event.preventDefault();
             return;
         }
+        // Keys pressed before the play button would wait in the queue and
+        // act on the show's first frame.
         const code = Virtual_Key(event);
-        if (code && !event.repeat)
+        if (code && !event.repeat && this.running)
             this.keys.push((down ? 1 << 16 : 0) | code);
     }
 
     take_key() { return this.keys.length ? this.keys.shift() : 0; }
 
-    now() { return (performance.now() - this.opened) % 4294967296; }
+    now() { return ((this.hidden_at ?? performance.now()) - this.opened - this.hidden_for) % 4294967296; }
 
-    show_cursor(show) { canvas.style.cursor = show ? '' : 'none'; }
+    // The show hides the pointer over the picture; it is there for the buttons.
+    show_cursor(show) {
+        this.cursor_hidden = !show;
+        this.update_cursor();
+    }
+
+    update_cursor() { canvas.style.cursor = this.cursor_hidden && this.running ? 'none' : ''; }
+
+    set_running(running) {
+        this.running = running;
+        this.update_cursor();
+    }
+
+    // The music stops at once; the show at its next frame, in wait_frame.
+    // Once shown, the clock goes on from where it stood when the music does.
+    async visibility_changed() {
+        if (document.visibilityState === 'hidden') {
+            if (this.hidden_at === null) {
+                this.hidden_at = performance.now();
+                if (this.running)
+                    this.audio?.suspend();
+            }
+            return;
+        }
+        if (this.hidden_at === null)
+            return;
+        if (this.running)
+            await this.audio?.resume();
+        if (document.visibilityState === 'hidden' || this.hidden_at === null)
+            return;
+        this.hidden_for += performance.now() - this.hidden_at;
+        this.hidden_at = null;
+        this.on_shown.splice(0).forEach(resume => resume());
+    }
 
     // The program's work on a frame runs from the end of one wait to this call.
-    show_frame(rgba, width, height, position) {
+    show_frame(rgba, width, height) {
         const shown = performance.now();
         if (this.resumed !== null)
             this.frames.push([shown, shown - this.resumed]);
@@ -103,20 +184,18 @@ class Page {
         }
         const image = new ImageData(new Uint8ClampedArray(rgba), width, height);
         context.putImageData(image, 0, 0);
-        if (this.exact)
-            this.keep_stills(image, position);
     }
 
-    keep_stills(image, position) {
-        const order = position & 0xFFFF, row = position >>> 16;
-        for (const still of this.wanted_stills)
-            if (!this.stills.has(still.text) && (order > still.order || (order === still.order && row >= still.row)))
-                this.stills.set(still.text, image.data.slice());
+    record_frame(index, order, row, slot, hash_high, hash_low) {
+        const Hex = half => (half >>> 0).toString(16).padStart(8, '0');
+        this.record.push({ index, order, row, slot, hash: Hex(hash_high) + Hex(hash_low) });
     }
 
     // Animation frames come at the display's rate; the show takes the first
     // one due on its own 60 Hz clock. A late frame moves the deadlines on.
-    wait_frame() {
+    async wait_frame() {
+        while (this.hidden_at !== null)
+            await new Promise(resume => this.on_shown.push(resume));
         if (this.exact)
             return new Promise(resolve => {
                 const channel = new MessageChannel();
@@ -151,14 +230,13 @@ class Page {
         this.gain = this.audio.createGain();
         this.sound.connect(this.gain).connect(this.audio.destination);
         this.sound.port.onmessage = event => this.from_sound(event.data);
-        this.rows = [];
-        this.heard = 0;
+        this.heard_rows = new Heard_Rows();
         return true;
     }
 
     from_sound(data) {
         if (data.command === 'row')
-            this.rows.push({ frame: data.frame, word: (data.order | (data.row << 16)) >>> 0 });
+            this.heard_rows.add(data.frame, (data.order | (data.row << 16)) >>> 0);
         else
             this.replies.shift()?.(data);
     }
@@ -180,8 +258,7 @@ class Page {
         this.sound_reason = reply.ok ? '' : reply.reason || 'libopenmpt cannot read it as a module';
         if (reply.ok && this.exact)
             this.exact_player = await Exact_Player.load(this.module_bytes);
-        this.rows = [];
-        this.heard = 0;
+        this.heard_rows = new Heard_Rows();
         return reply.ok;
     }
 
@@ -196,6 +273,7 @@ class Page {
         this.replaying = false;
         await this.started;
         this.started = null;
+        this.set_running(true);
         this.resumed = performance.now();
         this.due = 0;
         if (!this.exact)
@@ -223,8 +301,7 @@ class Page {
         if (order < 0 || order >= this.orders)
             return false;
         await this.ask_sound({ command: 'seek', order, row });
-        this.rows = [];
-        this.heard = 0;
+        this.heard_rows = new Heard_Rows((order | (row << 16)) >>> 0);
         return true;
     }
 
@@ -232,7 +309,10 @@ class Page {
 
     // The audio context's frame leaving the speakers now: its output clock,
     // moved on by the time since that reading; before the clock has a
-    // reading, the frame being rendered less the output latency.
+    // reading, the frame being rendered less the output latency. The output
+    // clock's readings sometimes step back a little, and an estimate moved on
+    // from one reading can pass the next; the frame heard stays where it
+    // was until the clock passes it again.
     heard_frame() {
         const stamp = this.audio.getOutputTimestamp();
         let seconds;
@@ -240,27 +320,24 @@ class Page {
             seconds = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
         else
             seconds = this.audio.currentTime - (this.audio.outputLatency || 0) - this.audio.baseLatency;
-        return Math.min(seconds, this.audio.currentTime) * this.audio.sampleRate;
+        this.heard = Math.max(this.heard, Math.min(seconds, this.audio.currentTime) * this.audio.sampleRate);
+        return this.heard;
     }
 
-    // The row of the last block that began at or before the frame heard now;
-    // never earlier than the row last reported.
-    sound_position() {
-        const frame = this.heard_frame();
-        while (this.heard + 1 < this.rows.length && this.rows[this.heard + 1].frame <= frame)
-            ++this.heard;
-        if (this.heard > 4096) {
-            this.rows.splice(0, this.heard);
-            this.heard = 0;
-        }
-        const now = this.rows[this.heard];
-        return now && now.frame <= frame ? now.word : 0;
-    }
+    sound_position() { return this.heard_rows.at(this.heard_frame()); }
 
-    exact_position(samples) { return this.exact_player.position_after(samples); }
+    // Exact mode: the module rendered this far is what is heard, unless the
+    // test has the clock read early here.
+    exact_position(samples) {
+        this.exact_player.render_to(samples, this.heard_rows);
+        const early = this.early_readings.findIndex(at => Reached(this.heard_rows.word, at));
+        const reading = early < 0 ? samples : this.early_readings.splice(early, 1)[0].reading(samples);
+        return this.heard_rows.at(reading);
+    }
 
     ended(code, failure) {
         this.ended_with = code;
+        this.set_running(false);
         this.audio?.suspend();
         Show_Button('Replay');
         message.textContent = failure ? 'The show stopped: ' + failure : '';
@@ -284,11 +361,11 @@ class Exact_Player {
         player.scratch = openmpt._malloc(4 * 2 * 1024);
         player.rendered = 0;
         player.ended = false;
-        player.word = 0;
         return player;
     }
 
-    position_after(samples) {
+    // Each piece rendered adds the row playing after it to `rows`.
+    render_to(samples, rows) {
         const openmpt = this.openmpt;
         while (!this.ended && this.rendered < samples) {
             const frames = Math.min(1024, samples - this.rendered);
@@ -298,10 +375,9 @@ class Exact_Player {
             if (got < frames)
                 this.ended = true;
             else
-                this.word = (openmpt._openmpt_module_get_current_order(this.module) |
-                             (openmpt._openmpt_module_get_current_row(this.module) << 16)) >>> 0;
+                rows.add(this.rendered, (openmpt._openmpt_module_get_current_order(this.module) |
+                                         (openmpt._openmpt_module_get_current_row(this.module) << 16)) >>> 0);
         }
-        return this.word;
     }
 }
 
