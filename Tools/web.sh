@@ -48,10 +48,10 @@ fi
 # The demo deletes its callbacks through a base with no virtual destructor,
 # as it was written; clang says so, gcc does not. Float work keeps its
 # written roundings, as in the native build.
-flags=(-O2 -std=c++20 -Wall -Wextra -Werror -Wno-delete-abstract-non-virtual-dtor -ffp-contract=off -fexceptions -ICode -ILib -IPlatform
+flags=(-O2 -std=c++20 -Wall -Wextra -Werror -Wno-delete-abstract-non-virtual-dtor -ffp-contract=off -fexceptions -ICode -ICode/Maths -ILib -IPlatform
        -I"$jpeg_source" -I"$deps/jpeg/build")
 sources=()
-for source in Code/*.cpp Lib/*.cpp Platform/Platform.cpp Platform/Bands.cpp Platform/Web_*.cpp; do
+for source in Code/*.cpp Code/Maths/*.cpp Lib/*.cpp Platform/Platform.cpp Platform/Bands.cpp Platform/Web_*.cpp; do
   [ "$source" = Code/Main.cpp ] || sources+=("$source")
 done
 rm -rf "$deps/objects"
