@@ -156,11 +156,11 @@ private:
 };
 
 std::string Wrong(const std::string& call, float got, float expected) {
-    return call + " gave " + Describe(got) + ", correctly rounded " + Describe(expected);
+    return call + " gave " + Describe(got) + ", correctly rounded " + Describe(expected) + "\n";
 }
 
 std::string Wrong(const std::string& call, double got, double expected) {
-    return call + " gave " + Describe(got) + ", correctly rounded " + Describe(expected);
+    return call + " gave " + Describe(got) + ", correctly rounded " + Describe(expected) + "\n";
 }
 
 // Every float x: f(x) against the correctly rounded value of exact(x).
