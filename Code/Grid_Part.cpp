@@ -7,10 +7,10 @@
 #include "Music.h"
 #include "Picture_Check.h"
 #include "Random.h"
+#include "Show_Maths.h"
 #include "Timer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <iterator>
 #include <string>
@@ -111,14 +111,14 @@ void Grid_Part::update() {
     const float t = float(Timer::instance()->seconds() * 10.0);
     for (Vortex& vortex : s_vortices) {
         vortex.last_time = t;
-        vortex.current_x = vortex.base_x + vortex.amplitude_x * std::sin(t * vortex.fx);
-        vortex.current_y = vortex.base_y + vortex.amplitude_y * std::sin(t * vortex.fy);
+        vortex.current_x = vortex.base_x + vortex.amplitude_x * Show_Maths::sin(t * vortex.fx);
+        vortex.current_y = vortex.base_y + vortex.amplitude_y * Show_Maths::sin(t * vortex.fy);
     }
 
     handle_events();
 
-    const float ct = std::cos(t);
-    const float st = std::sin(t);
+    const float ct = Show_Maths::cos(t);
+    const float st = Show_Maths::sin(t);
     const int columns = m_grid->column_count();
     const int rows = m_grid->row_count();
     Grid_Vertex* const vertices = m_grid->vertices();
@@ -144,7 +144,7 @@ void Grid_Part::update() {
                 weight[k] = turned_x[k] * turned_x[k] + turned_y[k] * turned_y[k];
             }
             for (float& w : weight) {
-                w = std::pow(w, 0.75f);
+                w = Show_Maths::pow(w, 0.75f);
                 if (w != 0.0f)
                     w = 10.0f / w;
             }
@@ -158,7 +158,7 @@ void Grid_Part::update() {
                     sv += weight[k] * turned_y[k];
                     sa += angle[k];
                 }
-                const float m = (std::sin(4.0f * sa) * 0.15f + 1.0f) * m_zoom * 16.0f;
+                const float m = (Show_Maths::sin(4.0f * sa) * 0.15f + 1.0f) * m_zoom * 16.0f;
                 *vertex = {Fix(double(m * su) * 65535.0), Fix(double(m * sv) * 65535.0), light};
             }
         }

@@ -5,13 +5,13 @@
 #include "Colour.h"
 #include "Draw_Line.h"
 #include "Music.h"
-#include "Random.h"
 #include "Picture_Check.h"
+#include "Random.h"
+#include "Show_Maths.h"
 #include "Throw_Assertion.h"
 #include "Timer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 float Line_Part::s_update_time = 0.0f;
@@ -61,10 +61,10 @@ Line_Part::Line_Part(Screen* screen, const Scene_Params* params)
     case 1:
         for (size_t i = 0; i < m_points.size(); ++i) {
             const double t = 2.0 * Pi * double(i) / n;
-            const float a = float(7.0 * std::sin(t));
-            const double b = 7.0 * std::cos(t);
-            const double phi = 4.0 * std::atan2(double(a), b);
-            m_points[i] = {float(a * (2.0 * std::sin(phi) + 3.0)), float(b * (2.0 * std::cos(phi) + 3.0))};
+            const float a = float(7.0 * Show_Maths::sin(t));
+            const double b = 7.0 * Show_Maths::cos(t);
+            const double phi = 4.0 * Show_Maths::atan2(double(a), b);
+            m_points[i] = {float(a * (2.0 * Show_Maths::sin(phi) + 3.0)), float(b * (2.0 * Show_Maths::cos(phi) + 3.0))};
         }
         break;
     default:
@@ -140,10 +140,10 @@ void Line_Part::render() {
 
 void Line_Part::draw_type0_lines(uint32_t colour) {
     const double theta = m_phase;
-    const float ax = float(5.0 + 9.0 * std::sin(10.0 * theta));
-    const float ay = float(ax + 9.0 * std::cos(9.5 * theta));
-    const float bx = float(ay + 9.0 * std::sin(13.6 * theta));
-    const float by = float(ax - 9.0 * std::cos(17.0 * theta));
+    const float ax = float(5.0 + 9.0 * Show_Maths::sin(10.0 * theta));
+    const float ay = float(ax + 9.0 * Show_Maths::cos(9.5 * theta));
+    const float bx = float(ay + 9.0 * Show_Maths::sin(13.6 * theta));
+    const float by = float(ax - 9.0 * Show_Maths::cos(17.0 * theta));
     const float w2 = float(m_screen->width() / 2);
     const float h2 = float(m_screen->height() / 2);
     std::vector<Line_Segment> segments(m_params.m_count);

@@ -6,6 +6,7 @@
 #include "Fixed_Point.h"
 #include "Music.h"
 #include "Picture_Check.h"
+#include "Show_Maths.h"
 #include "Timer.h"
 
 #include <algorithm>
@@ -216,16 +217,16 @@ void Tunnel_Part::handle_events() {
 void Tunnel_Part::aim_camera() {
     const float t = m_time;
     m_eye = {0.0f, 0.0f, 80.0f * t};
-    const float sx = std::sin(30.5f * t);
-    const float cy = std::cos(40.0f * t);
-    const Vector3 wobble = {0.1f * sx * sx, 0.1f * cy * cy, 1.2f + std::cos(20.9f * t)};
+    const float sx = Show_Maths::sin(30.5f * t);
+    const float cy = Show_Maths::cos(40.0f * t);
+    const Vector3 wobble = {0.1f * sx * sx, 0.1f * cy * cy, 1.2f + Show_Maths::cos(20.9f * t)};
     if (Music::instance()->order() < 12) {
         m_forward = wobble * s_kick;
         return;
     }
     m_forward = wobble * s_kick + Vector3{0.0f, 0.0f, 1.0f} * ((1.0f - s_kick) * (1.0f - s_axis_fade));
     m_eye.z *= 1.6f;
-    m_forward = m_forward + Vector3{std::sin(t), std::cos(t + 2332.23f), std::cos(t)} * s_swing;
+    m_forward = m_forward + Vector3{Show_Maths::sin(t), Show_Maths::cos(t + 2332.23f), Show_Maths::cos(t)} * s_swing;
     m_roll = s_swing;
     s_axis_fade *= 0.92f;
 }
@@ -242,10 +243,10 @@ void Tunnel_Part::turn_camera() {
     m_angle = 0.03f * (70.0f * v - m_angle);
     const float a = m_angle;
     if (ahead.m_order % 2 != 0) {
-        m_forward = {0.0f, -std::sin(a), std::cos(a)};
+        m_forward = {0.0f, -Show_Maths::sin(a), Show_Maths::cos(a)};
         m_roll = -a;
     } else {
-        m_forward = {std::sin(a), 0.0f, std::cos(a)};
+        m_forward = {Show_Maths::sin(a), 0.0f, Show_Maths::cos(a)};
         m_roll = a;
     }
     m_fov_scale = a + 1.0f;
@@ -264,7 +265,7 @@ Tunnel_Part::View Tunnel_Part::view_corners() const {
     // its square.
     const Vector3 f = m_forward;
     const float k = 1.0f / m_fov_scale;
-    const Vector3 up_hint = {std::sin(m_roll), std::cos(m_roll), 0.0f};
+    const Vector3 up_hint = {Show_Maths::sin(m_roll), Show_Maths::cos(m_roll), 0.0f};
     const Vector3 right = Cross(f, up_hint);
     const Vector3 up = Cross(f, right);
     const Vector3 ahead = f * k;
@@ -314,8 +315,8 @@ void Tunnel_Part::cast_rays(const View& view) {
                 const float h = t1 >= t2 ? t1 : t2;
 
                 const float phi = angle[i] + 0.7853981625f;
-                const float m1 = 2.0f - std::pow(std::fabs(std::sin(2.0f * phi)), 0.3f);
-                const float m2 = 2.0f - std::pow(std::fabs(std::sin(1.5f * phi)), 0.6f);
+                const float m1 = 2.0f - Show_Maths::pow(std::fabs(Show_Maths::sin(2.0f * phi)), 0.3f);
+                const float m2 = 2.0f - Show_Maths::pow(std::fabs(Show_Maths::sin(1.5f * phi)), 0.6f);
                 const float m = m1 + (m2 - m1) * m_morph;
 
                 const Vector3 hit = e + r * m * h;

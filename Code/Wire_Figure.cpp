@@ -2,10 +2,10 @@
 
 #include "Draw_Line.h"
 #include "Music.h"
+#include "Show_Maths.h"
 #include "Timer.h"
 
 #include <algorithm>
-#include <cmath>
 
 Wire_Figure::Wire_Figure(Screen* screen, const Scene_Params* params)
     : m_screen(screen), m_phase(0.0f), m_line_colour(params->m_colour), m_params(*params), m_scale(1.0f),
@@ -17,9 +17,9 @@ Wire_Figure::Wire_Figure(Screen* screen, const Scene_Params* params)
 void Wire_Figure::fill_type0_points() {
     const double n = m_params.m_count;
     for (size_t i = 0; i < m_points.size(); ++i) {
-        const float a = float(7.0 * std::sin(17.0 * Pi * double(i) / n));
-        const double b = 7.0 * std::cos(20.0 * Pi * double(i) / n);
-        const double k = 1.0 + 0.9 * std::sin(3.0 * std::atan2(double(a), b));
+        const float a = float(7.0 * Show_Maths::sin(17.0 * Pi * double(i) / n));
+        const double b = 7.0 * Show_Maths::cos(20.0 * Pi * double(i) / n);
+        const double k = 1.0 + 0.9 * Show_Maths::sin(3.0 * Show_Maths::atan2(double(a), b));
         m_points[i] = {float(a * k), float(b * k)};
     }
 }
@@ -29,8 +29,8 @@ void Wire_Figure::advance(float& update_time) {
     m_phase = float(m_phase + (now - update_time) * m_boost * m_speed);
     update_time = float(Timer::instance()->seconds());
 
-    const float s = float(std::sin(14.0 * m_phase));
-    const float co = float(std::cos(14.0 * m_phase));
+    const float s = float(Show_Maths::sin(14.0 * m_phase));
+    const float co = float(Show_Maths::cos(14.0 * m_phase));
     for (size_t i = 0; i < m_points.size(); ++i) {
         const Wire_Point p = m_points[i];
         m_rotated[i] = {s * p.x - co * p.y, co * p.x + s * p.y};
@@ -44,10 +44,10 @@ void Wire_Figure::advance(float& update_time) {
 
 void Wire_Figure::draw_type1_lines(uint32_t colour) {
     const double theta = m_phase;
-    const float ax = float(10.0 + 3.0 * std::sin(14.0 * theta));
-    const float ay = float(10.0 + 5.0 * std::cos(13.5 * theta));
-    const float bx = float(10.0 + 6.0 * std::sin(7.6 * theta));
-    const float by = float(10.0 - 2.0 * std::cos(17.0 * theta));
+    const float ax = float(10.0 + 3.0 * Show_Maths::sin(14.0 * theta));
+    const float ay = float(10.0 + 5.0 * Show_Maths::cos(13.5 * theta));
+    const float bx = float(10.0 + 6.0 * Show_Maths::sin(7.6 * theta));
+    const float by = float(10.0 - 2.0 * Show_Maths::cos(17.0 * theta));
     const float w2 = float(m_screen->width() / 2);
     const float h2 = float(m_screen->height() / 2);
     std::vector<Line_Segment> segments(m_params.m_count);

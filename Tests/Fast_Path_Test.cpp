@@ -313,11 +313,11 @@ float Float_Of(uint32_t bits) {
 
 }
 
-TEST(Fast_Path, AnglesMatchTheLibrarysAtan2BitForBit) {
+TEST(Fast_Path, AnglesMatchTheReferenceBitForBit) {
     std::vector<float> y, x;
     // Zeros of both signs, infinities, NaNs of both signs, quiet and
-    // signalling, 1 (which the library takes apart), the extremes and the
-    // neighbours of range ends, each with each.
+    // signalling, 1, the extremes and the neighbours of range ends, each
+    // with each.
     const float inf = std::numeric_limits<float>::infinity();
     const float special[] = {0.0f,
                              -0.0f,

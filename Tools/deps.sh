@@ -11,7 +11,7 @@ demo_packages=(cmake make g++ pkg-config libsdl2-dev libopenmpt-dev libjpeg62-tu
                libfreetype-dev fonts-dejavu-core)
 web_packages=("${demo_packages[@]}" emscripten nodejs)
 test_packages=("${web_packages[@]}" chromium-headless-shell libgtest-dev libgmock-dev libbenchmark-dev clang-14 libfuzzer-14-dev
-               libclang-rt-14-dev openmpt123 sox)
+               libclang-rt-14-dev openmpt123 sox libmpfr-dev)
 # Tools/bench.sh: the real-time figures under a virtual X server with a window
 # manager, and the MP4 capture.
 bench_packages=("${demo_packages[@]}" libbenchmark-dev xvfb openbox ffmpeg time)

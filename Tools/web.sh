@@ -49,10 +49,11 @@ fi
 # The demo deletes its callbacks through a base with no virtual destructor,
 # as it was written; clang says so, gcc does not. Float work keeps its
 # written roundings, as in the native build.
-flags=(-O2 -std=c++20 -Wall -Wextra -Werror -Wno-delete-abstract-non-virtual-dtor -ffp-contract=off -fexceptions -ICode -ICode/Draw -ILib -IPlatform
-       -ITools/Capture -I"$jpeg_source" -I"$deps/jpeg/build")
+flags=(-O2 -std=c++20 -Wall -Wextra -Werror -Wno-delete-abstract-non-virtual-dtor -ffp-contract=off -fexceptions -ICode -ICode/Draw
+       -ICode/Maths -ILib -IPlatform -ITools/Capture -I"$jpeg_source" -I"$deps/jpeg/build")
 sources=()
-for source in Code/*.cpp Code/Draw/*.cpp Lib/*.cpp Platform/Platform.cpp Platform/Web_*.cpp Tools/Capture/Show_Hash.cpp; do
+for source in Code/*.cpp Code/Draw/*.cpp Code/Maths/*.cpp Lib/*.cpp Platform/Platform.cpp Platform/Web_*.cpp \
+  Tools/Capture/Show_Hash.cpp; do
   [ "$source" = Code/Main.cpp ] || sources+=("$source")
 done
 rm -rf "$deps/objects"
