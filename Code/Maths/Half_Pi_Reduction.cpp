@@ -44,7 +44,7 @@ uint64_t Two_Over_Pi_At(int first) {
 Reduced Reduce_Half_Pi(double x) {
     if (!(std::fabs(x) > 0x1.921fb54442d18p-1))
         return {0, x};
-    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const uint64_t bits = __builtin_bit_cast(uint64_t, x);
     const uint64_t significand = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
     // x = significand * 2^exponent; from 2/pi's bit exponent - 1 on, the
     // product is worth less than 4 turns of pi/2 per bit.

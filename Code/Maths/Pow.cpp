@@ -61,9 +61,9 @@ struct Binary_Log_Parts {
 };
 
 Binary_Log_Parts Parts(double x) {
-    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const uint64_t bits = __builtin_bit_cast(uint64_t, x);
     int exponent = int(bits >> 52) - 1023;
-    double significand = std::bit_cast<double>((bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1023) << 52));
+    double significand = __builtin_bit_cast(double, (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1023) << 52));
     if (significand > 0x1.6a09e667f3bcdp+0) {
         significand *= 0.5;
         ++exponent;
