@@ -1,5 +1,7 @@
 #include "Flash_Analysis.h"
 #include "Flash_Report.h"
+#include "Show_Capture.h"
+#include "Show_Position.h"
 
 #include <gtest/gtest.h>
 
@@ -233,4 +235,36 @@ TEST(Flash_Report, WritesAFrameALineAndTheFailingSpansByScene) {
               "  tunnel            10:10-10:14     1.35-   2.00 s   0.65 s\n"
               "zizo-capture: flashes: failing by scene: tunnel 0.65 s (0.00 s extended)\n");
     std::fclose(summary);
+}
+
+// The show against an independent, published analysis of the same capture,
+// which found failures in the tunnel at 10:27-10:46, 11:22-11:62 and
+// 13:53-13:62, in the warped picture at 22:4-22:61 and 23:35-29:30 (without
+// a break from 26:8 to 28:8), and none in the wire figure or the drum finale.
+TEST(Whole_Show, FlashesFailInTheTunnelAndTheWarpedPictureOnly) {
+    struct Span {
+        Show_Position from, to;
+        int failing = 0;
+    };
+    Span spans[] = {{{10, 27}, {10, 46}}, {{11, 22}, {11, 62}}, {{13, 53}, {13, 62}}, {{22, 4}, {22, 61}},
+                    {{23, 35}, {29, 30}}, {{26, 8}, {28, 8}}};
+    int failing_by_slot[4] = {};
+    Flash_Analysis analysis(60);
+    const int code = Capture_Show(Capture_Settings{}, [&](const Shown_Frame& frame) {
+        const Flash_Reading reading = analysis.frame(frame.pixels, frame.width, frame.height, frame.pitch);
+        if (reading.verdict != Flash_Verdict::failure && reading.verdict != Flash_Verdict::extended_failure)
+            return;
+        ASSERT_GE(frame.slot, 0) << "frame " << frame.index;
+        ++failing_by_slot[frame.slot];
+        for (Span& span : spans)
+            span.failing += At_Or_Past({frame.order, frame.row}, span.from) &&
+                            !At_Or_Past({frame.order, frame.row}, {span.to.order, span.to.row + 1});
+    });
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(failing_by_slot[0], 0) << "the wire figure";
+    EXPECT_EQ(failing_by_slot[3], 0) << "the drum finale";
+    for (const Span& span : spans)
+        EXPECT_GT(span.failing, 0) << Show_Position_Text(span.from) << "-" << Show_Position_Text(span.to);
+    // Most of the long span fails.
+    EXPECT_GT(spans[5].failing, 60 * 11 / 2);
 }

@@ -18,7 +18,9 @@
 // - more than 3 flashes (6 transitions) within any one second fail; 2 to 3
 //   flashes a second kept up for 5 s are the extended failure.
 // Each point is followed from turning point to turning point, so that a flash
-// fading out over many frames counts as a transition like a sudden one.
+// fading out over many frames counts as a transition like a sudden one. A
+// picture moving over the screen keeps its mean and so is no flash; the price
+// is that two large areas swapping their light in step are not seen either.
 
 #include <cstddef>
 #include <cstdint>
