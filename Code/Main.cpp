@@ -3,6 +3,7 @@
 // line, and starts the show afresh where a key asked for a jump.
 
 #include "Demo.h"
+#include "Flash_Warning.h"
 #include "Message_Pump.h"
 #include "Show_Position.h"
 #include "Vector_Path.h"
@@ -43,6 +44,11 @@ const char* const Usage =
     "\n"
     "Plays the show full-screen (ZIZO_WINDOWED=1: in a window) in the directory\n"
     "that holds its data.\n"
+    "\n"
+    "Photosensitivity warning: the show flashes fast and hard over the whole screen\n"
+    "(white flashes on the beat, light that jumps from bright to dark, a band of the\n"
+    "picture inverted at random) in the tunnel and through most of the warped picture.\n"
+    "The warning is shown over the first picture until a key is pressed.\n"
     "\n"
     "  --from ORDER:ROW  start at the first frame drawn while that row plays, exactly\n"
     "                    as playing from the start shows it (orders 0 to 35, rows 0 to 63)\n"
@@ -119,6 +125,7 @@ int main(int argc, char** argv) {
     }
     if (!Data_Present())
         return 1;
+    std::fputs(Platform::Flash_Warning_Text, stderr);
     try {
         Chosen_Vector_Path();
     } catch (const std::exception& failure) {
@@ -146,6 +153,7 @@ int main(int argc, char** argv) {
     };
     Platform::Watch_Backend watch(*backend, options.from, Scene_Slot, stderr);
     watch.show_overlay(options.overlay);
+    watch.warn_before_show();
     Platform::Use_Backend(&watch);
 
     std::string command_line;

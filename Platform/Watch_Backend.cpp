@@ -1,10 +1,12 @@
 #include "Watch_Backend.h"
 
+#include "Flash_Warning.h"
 #include "Module_Player.h"
 #include "Overlay_Font.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <unistd.h>
 
@@ -17,6 +19,8 @@ constexpr int Overlay_Lines = 7;
 constexpr int Overlay_Height = Overlay_Lines * Line_Height + 8;
 constexpr int Overlay_X = 8, Overlay_Y = 8;
 constexpr uint32_t Overlay_Back = 0xB0000000, Overlay_Ink = 0xFFFFFFFF;
+constexpr uint32_t Warning_Back = 0xE0000000, Warning_Title = 0xFFFFD040;
+constexpr int Show_Width = 640, Show_Height = 480;
 constexpr auto Progress_Interval = std::chrono::milliseconds(100);
 constexpr auto Measure_Span = std::chrono::milliseconds(500);
 
@@ -317,13 +321,57 @@ void Watch_Backend::track_scene() {
 void Watch_Backend::target_flip_coming(Display& display) {
     track_scene();
     measure();
-    if (m_overlay_on)
+    // Before the music plays, the picture is the letterbox.
+    m_warning_due = m_warning_due && !m_sound.m_playing;
+    if (m_warning_due)
+        draw_warning(display);
+    else if (m_overlay_on)
         draw_overlay(display);
 }
 
 void Watch_Backend::target_flip_done(Display& display) {
+    if (m_warning_due) {
+        m_warning_due = false;
+        wait_on_warning(display);
+    }
     if (m_paused && !m_jump)
         hold(display);
+}
+
+void Watch_Backend::draw_warning(Display& display) {
+    int lines = 0, widest = 0;
+    for (; Flash_Warning_Lines[lines]; ++lines)
+        widest = std::max(widest, int(std::strlen(Flash_Warning_Lines[lines])));
+    const int width = widest * Glyph_Advance * Glyph_Scale + 24, height = lines * Line_Height + 20;
+    m_warning.assign(size_t(width) * size_t(height), Warning_Back);
+    for (int line = 0; line < lines; ++line)
+        Draw_Text(m_warning.data(), width, height, 12, 10 + line * Line_Height, Flash_Warning_Lines[line],
+                  line == 0 ? Warning_Title : Overlay_Ink);
+    display.set_overlay(m_warning.data(), width, height, (Show_Width - width) / 2, (Show_Height - height) / 2);
+}
+
+// Like a pause, the wait pumps messages; a key starts the show, and anything
+// else (Escape, a close, a quit) is left for the frame loop to meet.
+void Watch_Backend::wait_on_warning(Display& display) {
+    const uint32_t since = m_target.milliseconds();
+    bool waiting = true;
+    while (waiting && m_target.milliseconds() - since < Flash_Warning_Milliseconds) {
+        Message message;
+        while (waiting && m_target.peek_message(&message)) {
+            const bool key = message.message == Msg_Key_Down || message.message == Msg_Sys_Key_Down;
+            if (message.message != Msg_Key_Up && (!key || message.wparam == Key_Escape)) {
+                waiting = false;
+                break;
+            }
+            m_target.get_message(&message);
+            waiting = !key;
+        }
+        if (waiting)
+            display.flip();
+    }
+    display.set_overlay(nullptr, 0, 0, 0, 0);
+    // As in a pause, the show's clock does not see the wait.
+    m_clock_offset -= m_target.milliseconds() - since;
 }
 
 void Watch_Backend::hold(Display& display) {

@@ -15,6 +15,9 @@
 //   screen, the clock and the sound stop. The scenes keep state for the life
 //   of the process, so a jump ends the show with a quit and leaves it to the
 //   caller to start afresh from jump().
+// - The photosensitivity warning, when asked for: laid over the letterbox
+//   picture, which stays on screen until a key is pressed or a while has
+//   passed; the show is loaded and started after it, so nothing of it moves.
 // - The overlay: what plays, the scene, the frame rate and times, the sound's
 //   lead on the picture and the processor load, laid over the shown picture
 //   by the display, never drawn into the back buffer.
@@ -121,7 +124,9 @@ public:
     bool paused() const { return m_paused; }
     bool overlay_shown() const { return m_overlay_on; }
     void show_overlay(bool on);
-
+    // Holds the letterbox picture under the warning; a start elsewhere has
+    // no letterbox picture to hold.
+    void warn_before_show() { m_warning_due = true; }
 
 private:
     friend class Watch_Display;
@@ -139,6 +144,8 @@ private:
     void ask_jump(int order);
     void measure();
     void draw_overlay(Display& display);
+    void draw_warning(Display& display);
+    void wait_on_warning(Display& display);
 
     Backend& m_target;
     std::unique_ptr<Virtual_Backend> m_fast; // the show before the target takes over
@@ -156,6 +163,9 @@ private:
     bool m_paused = false;
     std::optional<Show_Position> m_jump;
     int m_slot = 0;
+
+    bool m_warning_due = false;
+    std::vector<uint32_t> m_warning;
 
     // The overlay's figures, over spans of half a second.
     bool m_overlay_on = false;

@@ -279,3 +279,53 @@ TEST(Watch_Overlay, ShowsOverThePictureAndLeavesTheRecordMatching) {
     EXPECT_EQ(show.run(), 0);
     EXPECT_EQ(overlaid, 100u) << "the overlay is shown until F1 takes it away";
 }
+
+// The warning lies over the letterbox picture, which is held under it until
+// a key (taken by the warning, so Space does not pause the show) or for 10 s
+// of flips; then the show runs as its record has it, with nothing laid over.
+struct Warning_Case {
+    const char* what;
+    size_t key_at; // the flip after which Space is pressed; 0 for none
+    size_t warned; // flips showing the warning
+};
+
+void PrintTo(const Warning_Case& c, std::ostream* out) { *out << c.what; }
+
+class Watch_Warning : public ::testing::TestWithParam<Warning_Case> {};
+
+TEST_P(Watch_Warning, HoldsTheLetterboxPictureUntilAKeyOrTenSeconds) {
+    const std::vector<std::string> record = Record();
+    const Warning_Case test = GetParam();
+    Watched_Show show(Show_Position{0, 0}, 0);
+    show.watch.warn_before_show();
+    size_t flips = 0, warned = 0, bare_letterbox = 0;
+    std::vector<std::string> lines;
+    show.target.on_flip = [&](Platform::Virtual_Display& display) {
+        ++flips;
+        if (display.shown_frame() != display.front_buffer) {
+            ++warned;
+            // The record's line for frame 0 ends with the picture's hash.
+            const std::string line = show.target.line(0, display.shown_frame());
+            bare_letterbox += line.substr(line.rfind(' ')) == record[0].substr(record[0].rfind(' '));
+        } else {
+            lines.push_back(show.target.line(lines.size() + 1, display.front_buffer));
+        }
+        if (flips == test.key_at)
+            show.target.post_message(Platform::Msg_Key_Down, Platform::Key_Space);
+        if (lines.size() == 60)
+            show.target.post_quit_message(0);
+    };
+    EXPECT_EQ(show.run(), 0);
+    EXPECT_EQ(warned, test.warned);
+    EXPECT_EQ(bare_letterbox, warned) << "the frame under the warning is the letterbox picture";
+    EXPECT_FALSE(show.watch.paused());
+    ASSERT_EQ(lines.size(), 60u);
+    for (size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i], record[i + 1]) << "frame " << i + 1;
+}
+
+// Held flips in threes keep the target's clock on whole milliseconds.
+INSTANTIATE_TEST_SUITE_P(Starts, Watch_Warning,
+                         ::testing::Values(Warning_Case{"SpaceAfterHalfASecond", 31, 31},
+                                           Warning_Case{"NoKey", 0, 1 + 600}),
+                         [](const ::testing::TestParamInfo<Warning_Case>& info) { return info.param.what; });

@@ -91,10 +91,14 @@ try {
         let lit = 0;
         for (let i = 0; i < pixels.length; i += 4)
             lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 60 ? 1 : 0;
-        return { lit, text: document.getElementById('button').textContent };
+        const warning = document.getElementById('warning');
+        return { lit, text: document.getElementById('button').textContent,
+                 warned: !warning.hidden && warning.offsetHeight > 0 && warning.textContent };
     });
     check(letterbox.lit > 20000 && letterbox.text === 'Play',
           `the page shows the letterbox (${letterbox.lit} lit pixels) and a "${letterbox.text}" button`);
+    check(/^Photosensitivity warning\. .*tunnel.*warped picture/s.test(letterbox.warned || ''),
+          'the photosensitivity warning, naming the tunnel and the warped picture, shows before Play');
     // The reference module for the position check is loaded before the show
     // starts, so that its start-up does not hold up the show's frames.
     await page.evaluate(async () => {
@@ -103,6 +107,7 @@ try {
     // Escape before the show starts would end it on its first frame.
     await page.keyboard.press('Escape');
     await page.click('#button');
+    check(await page.evaluate(() => document.getElementById('warning').hidden), 'the warning goes with the click');
     await page.waitForTimeout(1500);
     const first_block = await page.evaluate(() => window.show_page.heard_rows.rows[0].frame);
     // The row heard, as a row count, against the row the module is at after

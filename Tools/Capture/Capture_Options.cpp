@@ -33,6 +33,12 @@ const char* const Capture_Usage =
     "  --sheet FILE.png     contact sheet of 36 evenly spaced frames with their times\n"
     "  --hashes FILE        the show's record: a line per frame (number, order:row heard,\n"
     "                       scene slot, 64-bit hash of the picture), then one hashing the sound\n"
+    "  --flashes FILE.csv   flash analysis by the photosensitivity guidelines: a line per\n"
+    "                       frame (number, order:row, scene slot, the share of the screen\n"
+    "                       making a luminance and a red transition, the transitions of\n"
+    "                       each kind in the last second, and the verdict: pass, warning,\n"
+    "                       extended failure or failure); the failing spans per scene\n"
+    "                       go to stderr\n"
     "  --null               render and discard everything (timing, tests)\n"
     "\n"
     "Settings:\n"
@@ -118,6 +124,7 @@ void Check_Distinct_Outputs(const Capture_Options& options) {
                                        {"--wav", options.wav},
                                        {"--sheet", options.sheet},
                                        {"--hashes", options.hashes},
+                                       {"--flashes", options.flashes},
                                        {"the video", options.mp4}})
         if (!path.empty())
             outputs.emplace_back(option, path);
@@ -159,6 +166,8 @@ Capture_Options Parse_Capture_Options(const std::vector<std::string>& arguments)
             Set_Once(options.sheet, argument, value());
         else if (argument == "--hashes")
             Set_Once(options.hashes, argument, value());
+        else if (argument == "--flashes")
+            Set_Once(options.flashes, argument, value());
         else if (argument == "--still")
             options.stills.push_back(Still_At_Seconds(value()));
         else if (argument == "--still-at")
@@ -197,11 +206,13 @@ Capture_Options Parse_Capture_Options(const std::vector<std::string>& arguments)
     if (!data_directory.empty())
         options.data_directory = data_directory;
     bool has_output = !options.mp4.empty() || !options.y4m.empty() || !options.wav.empty() ||
-                      !options.sheet.empty() || !options.stills.empty() || !options.hashes.empty();
+                      !options.sheet.empty() || !options.stills.empty() || !options.hashes.empty() ||
+                      !options.flashes.empty();
     if (options.discard && has_output)
         throw Usage_Error("--null writes nothing, so it takes no outputs");
     if (!options.discard && !has_output)
-        throw Usage_Error("nothing to write: name a VIDEO.mp4, --y4m, --wav, --still, --sheet, --hashes, or --null");
+        throw Usage_Error(
+            "nothing to write: name a VIDEO.mp4, --y4m, --wav, --still, --sheet, --hashes, --flashes, or --null");
     Check_Distinct_Outputs(options);
     return options;
 }

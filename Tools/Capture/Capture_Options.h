@@ -15,6 +15,7 @@ struct Capture_Options {
     std::string wav;
     std::string sheet;
     std::string hashes;
+    std::string flashes;
     std::string still_directory = ".";
     std::string data_directory = ".";
     std::vector<Still_Request> stills; // paths still relative to still_directory

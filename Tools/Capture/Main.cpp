@@ -4,6 +4,7 @@
 #include "Bands.h"
 #include "Capture_Options.h"
 #include "Contact_Sheet.h"
+#include "Flash_Report.h"
 #include "Hash_Record.h"
 #include "Mp4_Video.h"
 #include "Output_File.h"
@@ -108,6 +109,8 @@ void Start_Outputs(const Capture_Options& options, std::vector<Output>& outputs)
         outputs.push_back({options.mp4, std::make_unique<Mp4_Video>(Absolute(options.mp4), options.scale)});
     if (!options.hashes.empty())
         outputs.push_back({options.hashes, std::make_unique<Hash_File>(options.hashes)});
+    if (!options.flashes.empty())
+        outputs.push_back({options.flashes, std::make_unique<Flash_Report>(options.flashes, stderr)});
     outputs.push_back(
         {"", std::make_unique<Progress_Meter>(stderr, ::isatty(STDERR_FILENO) != 0, options.frames)});
 }

@@ -22,6 +22,7 @@ const canvas = document.getElementById('show');
 const context = canvas.getContext('2d', { alpha: false });
 const button = document.getElementById('button');
 const message = document.getElementById('message');
+const warning = document.getElementById('warning');
 
 const Keys = { Escape: 0x1B, Enter: 0x0D, NumpadEnter: 0x0D };
 function Virtual_Key(event) {
@@ -77,7 +78,9 @@ class Heard_Rows {
     }
 }
 
+// Every start, the first and each replay, is warned of.
 function Show_Button(text) {
+    warning.hidden = false;
     message.textContent = '';
     button.textContent = text;
     button.hidden = false;
@@ -284,6 +287,7 @@ class Page {
     pressed() {
         this.pressed_at = performance.now();
         button.hidden = true;
+        warning.hidden = true;
         message.textContent = '';
         this.audio?.resume();
         if (this.ended_with !== null) {
