@@ -23,7 +23,7 @@
 namespace {
 
 const char* const Usage =
-    "usage: zizo [--data DIR] [--from ORDER:ROW] [--overlay] [-nosound]\n"
+    "Usage: zizo [--data DIR] [--from ORDER:ROW] [--overlay] [-nosound]\n"
     "\n"
     "Plays the show full-screen (ZIZO_WINDOWED=1: in a window).\n"
     "\n"

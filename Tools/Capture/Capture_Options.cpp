@@ -12,7 +12,7 @@
 #include <utility>
 
 const char* const Capture_Usage =
-    "usage: zizo-capture [OPTIONS] [VIDEO.mp4]\n"
+    "Usage: zizo-capture [OPTIONS] [VIDEO.mp4]\n"
     "\n"
     "Plays the show offline, frame by frame as a display at the frame rate shows it,\n"
     "with the module's sound sample for sample, and writes what is asked for.\n"

@@ -15,8 +15,8 @@
 namespace {
 
 const char* const Usage =
-    "usage: zizo-data DIR\n"
-    "       zizo-data --scramble IN OUT\n"
+    "Usage: zizo-data DIR\n"
+    "  or:  zizo-data --scramble IN OUT\n"
     "\n"
     "Writes the show's run-time data into DIR, made when missing: the module tekno.xm\n"
     "and the pictures texture/*.jpg, texture/*.tga and tekstit/*.tga, the same bytes\n"
