@@ -22,5 +22,5 @@ cp "$out"/source/obj-*/screenshot.png "$out/screenshot.png"
 deb=$(echo "$out"/zizo_*.deb)
 rm -rf "$out/source" "$out"/*.buildinfo "$out"/*.changes
 
-lintian --fail-on error,warning --info "$deb"
+lintian --fail-on error,warning --display-info --info "$deb"
 sha256sum "$deb"
