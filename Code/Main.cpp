@@ -2,6 +2,7 @@
 // hands WinMain the rest of the command line, turns every failure into one
 // line, and starts the show afresh where a key asked for a jump.
 
+#include "Data_Folder.h"
 #include "Demo.h"
 #include "Flash_Warning.h"
 #include "Message_Pump.h"
@@ -17,39 +18,24 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr const char* Module_File = "tekno.xm";
-
-// The data comes first: without it there is nothing to show, and saying how
-// to make it helps more than any later failure would.
-bool Data_Present() {
-    std::error_code error;
-    if (std::filesystem::exists(Module_File, error))
-        return true;
-    std::string here = std::filesystem::current_path(error).string();
-    std::fprintf(stderr,
-                 "zizo: %s is missing: it was looked for in %s; make the data with Tools/demo.sh, or run "
-                 "zizo-data DIR and start zizo inside DIR\n",
-                 Module_File, here.c_str());
-    return false;
-}
-
 const char* const Usage =
-    "usage: zizo [--from ORDER:ROW] [--overlay] [-nosound]\n"
+    "Usage: zizo [--data DIR] [--from ORDER:ROW] [--overlay] [-nosound]\n"
     "\n"
-    "Plays the show full-screen (ZIZO_WINDOWED=1: in a window) in the directory\n"
-    "that holds its data.\n"
+    "Plays the show full-screen (ZIZO_WINDOWED=1: in a window).\n"
     "\n"
     "Photosensitivity warning: the show flashes fast and hard over the whole screen\n"
     "(white flashes on the beat, light that jumps from bright to dark, a band of the\n"
     "picture inverted at random) in the tunnel and through most of the warped picture.\n"
     "The warning is shown over the first picture until a key is pressed.\n"
     "\n"
+    "  --data DIR        play the data in DIR (tekno.xm, texture/ and tekstit/, as\n"
+    "                    zizo-data makes them); without it, the working directory when\n"
+    "                    it holds tekno.xm, else the installed data\n"
     "  --from ORDER:ROW  start at the first frame drawn while that row plays, exactly\n"
     "                    as playing from the start shows it (orders 0 to 35, rows 0 to 63)\n"
     "  --overlay         start with the information overlay shown\n"
@@ -69,6 +55,7 @@ const char* const Usage =
     "  Escape       end\n";
 
 struct Watch_Options {
+    std::string data; // "" when not named
     Show_Position from;
     bool overlay = false;
     bool help = false;
@@ -80,6 +67,12 @@ bool Read_Options(int argc, char** argv, Watch_Options* options) {
         std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
             options->help = true;
+        } else if (argument == "--data") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "zizo: --data wants a directory\n");
+                return false;
+            }
+            options->data = argv[++i];
         } else if (argument == "--overlay") {
             options->overlay = true;
         } else if (argument == "--from") {
@@ -99,7 +92,8 @@ bool Read_Options(int argc, char** argv, Watch_Options* options) {
 }
 
 // The scenes keep state for the life of the process, so a jump is a new
-// process: the same program, with the same options, from the new place.
+// process: the same program, with the same options, from the new place. It
+// starts inside the data folder, so it finds the data there.
 void Start_Again(char** argv, const Watch_Options& options, Show_Position from, bool overlay) {
     std::vector<std::string> arguments{argv[0], "--from", Show_Position_Text(from)};
     if (overlay)
@@ -123,8 +117,14 @@ int main(int argc, char** argv) {
         std::fputs(Usage, stdout);
         return 0;
     }
-    if (!Data_Present())
+    // The data comes first: without it there is nothing to show, and saying
+    // where it was looked for helps more than any later failure would.
+    try {
+        std::filesystem::current_path(Find_Data_Folder(options.data, Installed_Data_Folder));
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "zizo: %s\n", failure.what());
         return 1;
+    }
     std::fputs(Platform::Flash_Warning_Text, stderr);
     try {
         Chosen_Vector_Path();

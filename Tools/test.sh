@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: in Release, then again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then fuzzes the loaders, the scenes that use
+# Builds and runs every test: in Release, with the Debian package built,
+# installed and purged, then again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then fuzzes the loaders, the scenes that use
 # their pictures and the capture's command line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +24,15 @@ cmake --build build/release -j "$jobs"
 # The float functions' checks over every float input take an hour of both
 # cores as they stand; they are left out here (ctest -L exhaustive runs them).
 run_ctest --test-dir build/release -LE exhaustive
+
+# The Debian package: built, installed, played from an empty folder against
+# the record, its manual pages, menu entry, metainfo and completion checked,
+# then purged without a trace.
+if ! Tests/Package/package_test.sh; then
+  echo "tests: $passed passed, 1 failed"
+  exit 1
+fi
+passed=$((passed + 1))
 
 # The show in a browser, where emscripten and Chromium are installed (deps.sh
 # test installs them): built by web.sh, run in headless Chromium, every frame

@@ -12,7 +12,7 @@
 #include <utility>
 
 const char* const Capture_Usage =
-    "usage: zizo-capture [OPTIONS] [VIDEO.mp4]\n"
+    "Usage: zizo-capture [OPTIONS] [VIDEO.mp4]\n"
     "\n"
     "Plays the show offline, frame by frame as a display at the frame rate shows it,\n"
     "with the module's sound sample for sample, and writes what is asked for.\n"
@@ -43,7 +43,8 @@ const char* const Capture_Usage =
     "\n"
     "Settings:\n"
     "  --data DIR           directory holding tekno.xm, texture/ and tekstit/ as made by\n"
-    "                       zizo-data (default: the current directory)\n"
+    "                       zizo-data (default: the current directory when it holds\n"
+    "                       tekno.xm, else the installed data)\n"
     "  --from ORDER:ROW     write from the first frame drawn while that row plays on,\n"
     "                       exactly as the whole show has it (the frames before it are\n"
     "                       played silently, as fast as they can be)\n"

@@ -17,7 +17,7 @@ struct Capture_Options {
     std::string hashes;
     std::string flashes;
     std::string still_directory = ".";
-    std::string data_directory = ".";
+    std::string data_directory; // "" until found: not named on the command line
     std::vector<Still_Request> stills; // paths still relative to still_directory
     bool discard = false;
     bool help = false;

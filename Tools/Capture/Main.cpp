@@ -5,6 +5,7 @@
 #include "Capture_Options.h"
 #include "Contact_Sheet.h"
 #include "Flash_Report.h"
+#include "Data_Folder.h"
 #include "Hash_Record.h"
 #include "Mp4_Video.h"
 #include "Output_File.h"
@@ -116,10 +117,6 @@ void Start_Outputs(const Capture_Options& options, std::vector<Output>& outputs)
 }
 
 void Play(const Capture_Options& options, std::vector<Output>& outputs) {
-    std::filesystem::path module = std::filesystem::path(options.data_directory) / "tekno.xm";
-    if (!std::filesystem::exists(module))
-        throw std::runtime_error("no " + module.string() +
-                                 ": make the data with zizo-data DIR and pass --data DIR");
     if (::chdir(options.data_directory.c_str()) != 0)
         throw std::runtime_error("cannot enter " + options.data_directory + ": " + std::strerror(errno));
 
@@ -197,6 +194,7 @@ int main(int argc, char** argv) {
         }
         // A vector path the processor lacks is refused before any work.
         Chosen_Vector_Path();
+        options.data_directory = Find_Data_Folder(options.data_directory, Installed_Data_Folder).string();
         Check_Stills_In_Show(options);
         return Capture(options);
     } catch (const Usage_Error& error) {
