@@ -2,7 +2,8 @@
 // into Code/Maths: the bits of 2/pi that the sine and cosine reduction
 // multiplies by, and pi/2 and log(2) as an unevaluated sum of two doubles
 // (the nearest double, then the nearest double to what is left), and pi/2
-// again as three doubles for the quick reduction of smaller arguments.
+// again as three doubles for the quick reduction of smaller arguments, and
+// the arc tangents the quick float atan2 starts from.
 // MPFR works them out to far more bits than are printed.
 
 #include <mpfr.h>
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int Precision = 2000;
 constexpr int Words = 22;
+// atan(i / Arc_Tangent_Steps) for i from 0 to Arc_Tangent_Steps.
+constexpr int Arc_Tangent_Steps = 64;
 
 void Print_Pair(const char* name, mpfr_t value) {
     mpfr_t rest;
@@ -70,6 +73,15 @@ int main() {
     Print_Parts("Half_Pi_Parts", value, 33);
     mpfr_const_log2(value, MPFR_RNDN);
     Print_Pair("Log_2", value);
+
+    std::printf("constexpr double Arc_Tangents[%d] = {\n", Arc_Tangent_Steps + 1);
+    for (int i = 0; i <= Arc_Tangent_Steps; ++i) {
+        mpfr_set_si(value, i, MPFR_RNDN);
+        mpfr_div_si(value, value, Arc_Tangent_Steps, MPFR_RNDN);
+        mpfr_atan(value, value, MPFR_RNDN);
+        std::printf("    %a,\n", mpfr_get_d(value, MPFR_RNDN));
+    }
+    std::printf("};\n");
 
     mpfr_clears(value, word, static_cast<mpfr_ptr>(nullptr));
     return 0;
