@@ -85,11 +85,13 @@ std::shared_ptr<Mpfr_Rounding> Double_Rounding() { return std::make_shared<Mpfr_
 
 // The float nearest the exact result, when every value within 2^-50 of the C
 // library's double result (at most an ulp of a double off; four to spare)
-// rounds to the same float; else none, and MPFR is asked.
+// rounds to the same float, or the result is NaN, which no rounding touches
+// (sin of infinity, pow of a negative x at a fraction); else none, and MPFR
+// is asked.
 bool Settled_By(double cheap, float& nearest) {
     const double error = std::fabs(cheap) * 0x1p-50;
     nearest = float(cheap - error);
-    return nearest == float(cheap + error) && !std::isnan(cheap);
+    return nearest == float(cheap + error) || std::isnan(cheap);
 }
 
 template <class T> bool Same(T a, T b) {

@@ -101,6 +101,29 @@ Reduced Reduce_Half_Pi(double x) {
     return {quadrant & 3, r};
 }
 
+// A float's significand has 24 bits, so 128 bits of 2/pi from where they stop
+// adding whole turns leave the fraction within 2^-102 of a quadrant, and no
+// float comes nearer a multiple of pi/2 than 2^-29.8 of a quadrant (at
+// 0x1.f37c8ap+95, found by running every float through this).
+Quickly_Reduced Reduce_Float_Half_Pi(float x) {
+    const uint32_t bits = std::bit_cast<uint32_t>(x);
+    const uint64_t significand = (bits & ((1u << 23) - 1)) | (1u << 23);
+    // |x| = significand * 2^exponent: from 2/pi's bit exponent - 1 on, the
+    // product is worth less than 4 turns of pi/2 per bit, and its binary
+    // point falls between bits 125 and 126 (only the low 64 bits of the high
+    // word's product stay within 128).
+    const int exponent = int((bits >> 23) & 0xff) - 150;
+    const unsigned __int128 product = ((unsigned __int128)(significand * Two_Over_Pi_At(exponent - 1)) << 64) +
+                                      (unsigned __int128)significand * Two_Over_Pi_At(exponent + 63);
+    // Past half a quadrant, r is taken from the next one down, negative.
+    const int quadrant = int((product >> 126) + ((product >> 125) & 1));
+    const __int128 fraction = __int128(product << 2) >> 2;
+    const double r = double(fraction) * (Half_Pi.hi * 0x1p-126);
+    if (x < 0.0f)
+        return {(4 - quadrant) & 3, -r};
+    return {quadrant & 3, r};
+}
+
 // The multiple of pi/2 taken away in three parts: whole numbers of up to 20
 // bits times the first two are exact, and so is x less the first product,
 // both being near each other; pi/2 less the three parts is below 2^-120.

@@ -20,4 +20,7 @@ struct Quickly_Reduced {
 Quickly_Reduced Quickly_Reduce_Half_Pi(double x);
 constexpr double Quick_Reduction_Limit = 0x1p19;
 
+// The same for every finite float beyond pi/4, to about 2^-51 of r.
+Quickly_Reduced Reduce_Float_Half_Pi(float x);
+
 } // namespace Show_Maths

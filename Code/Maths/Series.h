@@ -59,6 +59,14 @@ template <class Real> Real Odd_Series(Real u, int terms, double sign) {
     return u * sum;
 }
 
+// log(1 + z) = z (1 - z (1/2 - z (1/3 - ...))), up to z^terms.
+template <class Real> Real Log_Series(Real z, int terms) {
+    Real sum = Divide(Real(1.0), terms);
+    for (int n = terms - 1; n >= 1; --n)
+        sum = Divide(Real(1.0), n) - z * sum;
+    return z * sum;
+}
+
 // e^w = 1 + w (1 + w/2 (1 + w/3 (...))), up to w^terms.
 template <class Real> Real Exp_Series(Real w, int terms) {
     Real sum = 1.0;

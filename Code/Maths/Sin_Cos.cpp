@@ -1,5 +1,6 @@
-// Arguments up to 2^19 are reduced quickly, in doubles; beyond that, and when
-// the quick result is too near a float midpoint, the careful way.
+// Arguments up to 2^19 are reduced quickly in doubles, larger ones in
+// integers over 128 bits of 2/pi; when the quick result is too near a float
+// midpoint, the careful way decides.
 // After the reduction to |r| <= pi/4, eight terms of either series leave an
 // error below 2^-58 of the result and the doubles' roundings a few 2^-53, so
 // a quick result within 2^-46 of itself settles the float; the careful one's
@@ -33,16 +34,18 @@ template <class Real> Real Sine_At(int quadrant, Real r, int sin_terms, int cos_
     }
 }
 
+Quickly_Reduced Quickly_Reduce_Float(float x) {
+    return std::fabs(x) <= Quick_Reduction_Limit ? Quickly_Reduce_Half_Pi(x) : Reduce_Float_Half_Pi(x);
+}
+
 // sin(x + quarters * pi/2).
 float Float_Sine(float x, int quarters) {
     if (!std::isfinite(x))
         return x - x;
-    if (std::fabs(x) <= Quick_Reduction_Limit) {
-        const Quickly_Reduced reduced = Quickly_Reduce_Half_Pi(x);
-        const double quick = Sine_At(reduced.quadrant + quarters, reduced.r, Quick_Terms, Quick_Terms);
-        if (const std::optional<float> settled = Settled_Float(quick, std::fabs(quick) * 0x1p-46))
-            return *settled;
-    }
+    const Quickly_Reduced quickly = Quickly_Reduce_Float(x);
+    const double quick = Sine_At(quickly.quadrant + quarters, quickly.r, Quick_Terms, Quick_Terms);
+    if (const std::optional<float> settled = Settled_Float(quick, std::fabs(quick) * 0x1p-46))
+        return *settled;
     const Reduced reduced = Reduce_Half_Pi(x);
     return Nearest_Float(Sine_At(reduced.quadrant + quarters, reduced.r, Careful_Sin_Terms, Careful_Cos_Terms));
 }

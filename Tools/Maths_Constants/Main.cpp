@@ -2,7 +2,8 @@
 // into Code/Maths: the bits of 2/pi that the sine and cosine reduction
 // multiplies by, and pi/2 and log(2) as an unevaluated sum of two doubles
 // (the nearest double, then the nearest double to what is left), and pi/2
-// again as three doubles for the quick reduction of smaller arguments.
+// again as three doubles for the quick reduction of smaller arguments, and
+// the tables the quick float atan2 and pow start from.
 // MPFR works them out to far more bits than are printed.
 
 #include <mpfr.h>
@@ -16,6 +17,17 @@ namespace {
 
 constexpr int Precision = 2000;
 constexpr int Words = 22;
+// atan(i / Arc_Tangent_Steps) for i from 0 to Arc_Tangent_Steps.
+constexpr int Arc_Tangent_Steps = 64;
+// The quick pow's logarithm: a step for each 128th of the significands in
+// [sqrt(1/2), sqrt(2)), from 90/128 to 182/128; each step's reciprocal is
+// kept to 9 bits, so that a float's significand times it is exact.
+constexpr int Log_Steps_Per_Unit = 128;
+constexpr int First_Log_Step = 90;
+constexpr int Last_Log_Step = 181;
+constexpr int Reciprocal_Bits = 9;
+// And its power of two: 2^(k / Exp2_Steps_Per_Unit), |k| at most half a unit.
+constexpr int Exp2_Steps_Per_Unit = 64;
 
 void Print_Pair(const char* name, mpfr_t value) {
     mpfr_t rest;
@@ -70,6 +82,39 @@ int main() {
     Print_Parts("Half_Pi_Parts", value, 33);
     mpfr_const_log2(value, MPFR_RNDN);
     Print_Pair("Log_2", value);
+
+    std::printf("constexpr double Arc_Tangents[%d] = {\n", Arc_Tangent_Steps + 1);
+    for (int i = 0; i <= Arc_Tangent_Steps; ++i) {
+        mpfr_set_si(value, i, MPFR_RNDN);
+        mpfr_div_si(value, value, Arc_Tangent_Steps, MPFR_RNDN);
+        mpfr_atan(value, value, MPFR_RNDN);
+        std::printf("    %a,\n", mpfr_get_d(value, MPFR_RNDN));
+    }
+    std::printf("};\n");
+
+    // 1/r, the step's middle, to Reciprocal_Bits bits, and log2 of 1/r.
+    std::printf("constexpr Log_Step Log_Steps[%d] = {\n", Last_Log_Step - First_Log_Step + 1);
+    mpfr_t reciprocal;
+    mpfr_init2(reciprocal, Reciprocal_Bits);
+    for (int i = First_Log_Step; i <= Last_Log_Step; ++i) {
+        mpfr_set_si(value, 2 * Log_Steps_Per_Unit, MPFR_RNDN);
+        mpfr_div_si(value, value, 2 * i + 1, MPFR_RNDN);
+        mpfr_set(reciprocal, value, MPFR_RNDN);
+        mpfr_log2(value, reciprocal, MPFR_RNDN);
+        mpfr_neg(value, value, MPFR_RNDN);
+        std::printf("    {%a, %a},\n", mpfr_get_d(reciprocal, MPFR_RNDN), mpfr_get_d(value, MPFR_RNDN));
+    }
+    std::printf("};\n");
+    mpfr_clear(reciprocal);
+
+    std::printf("constexpr double Exp2_Steps[%d] = {\n", Exp2_Steps_Per_Unit + 1);
+    for (int k = -Exp2_Steps_Per_Unit / 2; k <= Exp2_Steps_Per_Unit / 2; ++k) {
+        mpfr_set_si(value, k, MPFR_RNDN);
+        mpfr_div_si(value, value, Exp2_Steps_Per_Unit, MPFR_RNDN);
+        mpfr_exp2(value, value, MPFR_RNDN);
+        std::printf("    %a,\n", mpfr_get_d(value, MPFR_RNDN));
+    }
+    std::printf("};\n");
 
     mpfr_clears(value, word, static_cast<mpfr_ptr>(nullptr));
     return 0;
