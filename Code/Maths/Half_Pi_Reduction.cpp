@@ -106,7 +106,7 @@ Reduced Reduce_Half_Pi(double x) {
 // float comes nearer a multiple of pi/2 than 2^-29.8 of a quadrant (at
 // 0x1.f37c8ap+95, found by running every float through this).
 Quickly_Reduced Reduce_Float_Half_Pi(float x) {
-    const uint32_t bits = std::bit_cast<uint32_t>(x);
+    const uint32_t bits = __builtin_bit_cast(uint32_t, x);
     const uint64_t significand = (bits & ((1u << 23) - 1)) | (1u << 23);
     // |x| = significand * 2^exponent: from 2/pi's bit exponent - 1 on, the
     // product is worth less than 4 turns of pi/2 per bit, and its binary
