@@ -54,7 +54,8 @@ flags=(-O2 -std=c++20 -Wall -Wextra -Werror -Wno-delete-abstract-non-virtual-dto
 sources=()
 for source in Code/*.cpp Code/Draw/*.cpp Code/Maths/*.cpp Lib/*.cpp Platform/Platform.cpp Platform/Web_*.cpp \
   Tools/Capture/Show_Hash.cpp; do
-  [ "$source" = Code/Main.cpp ] || sources+=("$source")
+  # The desktop's start-up and data search; the page preloads its data.
+  [ "$source" = Code/Main.cpp ] || [ "$source" = Lib/Data_Folder.cpp ] || sources+=("$source")
 done
 rm -rf "$deps/objects"
 mkdir -p "$deps/objects"
