@@ -138,6 +138,10 @@ std::optional<float> Fixed_Power(float x, float y) {
     }
     if (x < 0.0f && !Is_Integer(y))
         return std::numeric_limits<float>::quiet_NaN();
+    // Exactly one in size, whatever the integer y: the logarithm's tables
+    // would give a tiny non-zero that a huge y blows up.
+    if (x == -1.0f)
+        return odd ? -1.0f : 1.0f;
     return std::nullopt;
 }
 
