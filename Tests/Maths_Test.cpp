@@ -1,6 +1,6 @@
 // The show's float functions against MPFR's correctly rounded results: for
 // every float input (every x of pow at each exponent the scenes use; every y
-// of atan2 at a table of x), and the double functions at every argument the
+// of atan2 at x = 1 and -1, and random pairs), and the double functions at every argument the
 // scenes give them that can be listed, plus random ones where they cannot.
 // MPFR is slow, so the C library's double function goes first: within its
 // error of under an ulp of a double it settles the float nearest the exact
@@ -18,13 +18,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,9 +85,14 @@ std::shared_ptr<Mpfr_Rounding> Double_Rounding() { return std::make_shared<Mpfr_
 // The float nearest the exact result, when every value within 2^-50 of the C
 // library's double result (at most an ulp of a double off; four to spare)
 // rounds to the same float, or the result is NaN, which no rounding touches
-// (sin of infinity, pow of a negative x at a fraction); else none, and MPFR
-// is asked.
+// (sin of infinity, pow of a negative x at a fraction), or infinite, which a
+// double reaches only far beyond the largest float; else none, and MPFR is
+// asked.
 bool Settled_By(double cheap, float& nearest) {
+    if (std::isinf(cheap)) {
+        nearest = float(cheap);
+        return true;
+    }
     const double error = std::fabs(cheap) * 0x1p-50;
     nearest = float(cheap - error);
     return nearest == float(cheap + error) || std::isnan(cheap);
@@ -165,22 +169,17 @@ std::string Wrong(const std::string& call, double got, double expected) {
     return call + " gave " + Describe(got) + ", correctly rounded " + Describe(expected) + "\n";
 }
 
-// Every float x: f(x) against the correctly rounded value of exact(x).
-void Check_Every_Float(const char* name, float (*f)(float), double (*cheap)(double), Mpfr_Unary exact) {
-    Mismatches mismatches;
-    mismatches.run(uint64_t(1) << 32, [&] {
-        return [f, cheap, exact, name, mpfr = Float_Rounding()](uint64_t i) {
-            const float x = std::bit_cast<float>(uint32_t(i));
-            const float got = f(x);
-            float expected;
-            if (!Settled_By(cheap(x), expected))
-                expected = mpfr->of(exact, x);
-            return Same(got, expected) ? std::string() : Wrong(std::string(name) + "(" + Describe(x) + ")", got, expected);
-        };
-    });
+std::string Check_Float(const char* name, float (*f)(float), float x, float expected) {
+    const float got = f(x);
+    return Same(got, expected) ? std::string() : Wrong(std::string(name) + "(" + Describe(x) + ")", got, expected);
 }
 
-// Every float y against each x, or each y against every x.
+float Correctly_Rounded(Mpfr_Rounding& mpfr, Mpfr_Unary exact, float x, double cheap) {
+    float nearest;
+    return Settled_By(cheap, nearest) ? nearest : mpfr.of(exact, x);
+}
+
+// Binary functions: the show's, the C library's in doubles and MPFR's.
 float Show_Atan2(float y, float x) { return Show_Maths::atan2(y, x); }
 float Show_Pow(float x, float y) { return Show_Maths::pow(x, y); }
 double C_Atan2(double y, double x) { return std::atan2(y, x); }
@@ -195,39 +194,46 @@ struct Binary {
 constexpr Binary Atan2 = {"atan2", Show_Atan2, C_Atan2, mpfr_atan2};
 constexpr Binary Pow = {"pow", Show_Pow, C_Pow, mpfr_pow};
 
-std::string Check_Pair(const Binary& function, Mpfr_Rounding& mpfr, float a, float b) {
+float Correctly_Rounded(Mpfr_Rounding& mpfr, const Binary& function, float a, float b) {
+    float nearest;
+    return Settled_By(function.cheap(a, b), nearest) ? nearest : mpfr.of(function.exact, a, b);
+}
+
+std::string Check_Pair(const Binary& function, float a, float b, float expected) {
     const float got = function.f(a, b);
-    float expected;
-    if (!Settled_By(function.cheap(a, b), expected))
-        expected = mpfr.of(function.exact, a, b);
     if (Same(got, expected))
         return {};
     return Wrong(std::string(function.name) + "(" + Describe(a) + ", " + Describe(b) + ")", got, expected);
 }
 
-// first(i) and second(i) for i below count.
-void Check_Pairs(const Binary& function, uint64_t count, const std::function<float(uint64_t)>& first,
-                 const std::function<float(uint64_t)>& second) {
+// pair(i) gives the arguments for i below count.
+template <class Pair> void Check_Pairs(const Binary& function, uint64_t count, Pair pair) {
     Mismatches mismatches;
     mismatches.run(count, [&] {
         return [&, mpfr = Float_Rounding()](uint64_t i) {
-            return Check_Pair(function, *mpfr, first(i), second(i));
+            const auto [a, b] = pair(i);
+            return Check_Pair(function, a, b, Correctly_Rounded(*mpfr, function, a, b));
         };
     });
 }
 
 float Float_Bits(uint64_t i) { return std::bit_cast<float>(uint32_t(i)); }
 
-// Random pairs: both from every bit pattern, or both from the range the
-// scenes' offsets and rays keep to.
-float Random_Bits(uint64_t i, uint64_t stream) {
-    std::mt19937_64 generator(i * 2 + stream);
-    return std::bit_cast<float>(uint32_t(generator()));
+// The i-th of a stream of random words (SplitMix64: a fresh, independent
+// draw per input, cheap enough to make for every one).
+uint64_t Random_Word(uint64_t i, uint64_t stream) {
+    uint64_t z = (i * 2 + stream + 1) * 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
 }
 
+// Random pairs: both from every bit pattern, or both from the range the
+// scenes' offsets and rays keep to.
+float Random_Bits(uint64_t i, uint64_t stream) { return std::bit_cast<float>(uint32_t(Random_Word(i, stream))); }
+
 float Random_Between(float low, float high, uint64_t i, uint64_t stream) {
-    std::mt19937_64 generator(i * 2 + stream);
-    return std::uniform_real_distribution<float>(low, high)(generator);
+    return low + (high - low) * float(Random_Word(i, stream) >> 40) * 0x1p-24f;
 }
 
 // The values every special case is made of, and some ordinary ones between.
@@ -266,52 +272,72 @@ std::string Check_Double_Atan2(Mpfr_Rounding& mpfr, double y, double x) {
 // uneven steps: every phase is not worth listing, but it never leaves
 // [0, 2048] (at most a step of 0.01 * 1011 / 60 a frame, over 12114 frames).
 double Random_Phase(uint64_t i) {
-    std::mt19937_64 generator(i);
     if (i % 2 == 0)
-        return std::uniform_real_distribution<float>(0.0f, 2048.0f)(generator);
+        return Random_Between(0.0f, 2048.0f, i, 0);
     // Small phases as often as large ones: any bits below 2^11.
-    return std::bit_cast<float>(uint32_t(generator() % std::bit_cast<uint32_t>(2048.0f)));
+    return std::bit_cast<float>(uint32_t(Random_Word(i, 1) % std::bit_cast<uint32_t>(2048.0f)));
 }
 
 } // namespace
 
-TEST(Show_Maths_Float, SinOfEveryFloat) {
-    Check_Every_Float("sin", Show_Maths::sin, [](double x) { return std::sin(x); }, mpfr_sin);
-}
-
-TEST(Show_Maths_Float, CosOfEveryFloat) {
-    Check_Every_Float("cos", Show_Maths::cos, [](double x) { return std::cos(x); }, mpfr_cos);
+// sin is odd and cos even, and rounding to nearest is symmetric, so each
+// |x| (every float with the sign bit clear, infinity and NaNs too) is worked
+// out once and checked with both signs.
+TEST(Show_Maths_Float, SinAndCosOfEveryFloat) {
+    Mismatches mismatches;
+    mismatches.run(uint64_t(1) << 31, [] {
+        return [mpfr = Float_Rounding()](uint64_t i) {
+            const float x = Float_Bits(i);
+            double sin_x, cos_x;
+            sincos(double(x), &sin_x, &cos_x);
+            const float sine = Correctly_Rounded(*mpfr, mpfr_sin, x, sin_x);
+            const float cosine = Correctly_Rounded(*mpfr, mpfr_cos, x, cos_x);
+            return Check_Float("sin", Show_Maths::sin, x, sine) + Check_Float("sin", Show_Maths::sin, -x, -sine) +
+                   Check_Float("cos", Show_Maths::cos, x, cosine) + Check_Float("cos", Show_Maths::cos, -x, cosine);
+        };
+    });
 }
 
 // The exponents of the warped picture's weights and the tunnel's two shapes.
 TEST(Show_Maths_Float, PowOfEveryFloatAtTheShowsExponents) {
     for (const float y : {0.75f, 0.3f, 0.6f})
-        Check_Pairs(Pow, uint64_t(1) << 32, Float_Bits, [y](uint64_t) { return y; });
+        Check_Pairs(Pow, uint64_t(1) << 32, [y](uint64_t i) { return std::pair(Float_Bits(i), y); });
 }
 
 TEST(Show_Maths_Float, PowAtRandomAndSpecialPairs) {
-    Check_Pairs(Pow, 20'000'000, [](uint64_t i) { return Random_Bits(i, 0); },
-                [](uint64_t i) { return Random_Between(-8.0f, 8.0f, i, 1); });
+    Check_Pairs(Pow, 20'000'000,
+                [](uint64_t i) { return std::pair(Random_Bits(i, 0), Random_Between(-8.0f, 8.0f, i, 1)); });
     const std::vector<float>& values = Special_Values();
-    Check_Pairs(Pow, values.size() * values.size(), [&](uint64_t i) { return values[i / values.size()]; },
-                [&](uint64_t i) { return values[i % values.size()]; });
+    Check_Pairs(Pow, values.size() * values.size(),
+                [&](uint64_t i) { return std::pair(values[i / values.size()], values[i % values.size()]); });
 }
 
-// x = 1 gives every ratio exactly, x = -1 every angle past a right angle;
-// the others give ratios rounded, from the far ends of the floats too.
-TEST(Show_Maths_Float, Atan2OfEveryFloatYAtFixedX) {
-    for (const float x : {1.0f, -1.0f, 3.0f, -0.01f})
-        Check_Pairs(Atan2, uint64_t(1) << 32, Float_Bits, [x](uint64_t) { return x; });
+// The scenes' angles come from two varying offsets, so no argument stays
+// fixed: x = 1 gives every ratio exactly, the arc tangent itself over every
+// float, and x = -1 every angle past a right angle; random pairs take the
+// rest, ratios rounded and from the far ends of the floats. atan2 is odd in
+// y, so each |y| is worked out once and checked with both signs.
+TEST(Show_Maths_Float, Atan2OfEveryFloatYAtOneAndMinusOne) {
+    for (const float x : {1.0f, -1.0f}) {
+        Mismatches mismatches;
+        mismatches.run(uint64_t(1) << 31, [x] {
+            return [x, mpfr = Float_Rounding()](uint64_t i) {
+                const float y = Float_Bits(i);
+                const float angle = Correctly_Rounded(*mpfr, Atan2, y, x);
+                return Check_Pair(Atan2, y, x, angle) + Check_Pair(Atan2, -y, x, -angle);
+            };
+        });
+    }
 }
 
 TEST(Show_Maths_Float, Atan2AtRandomAndSpecialPairs) {
-    Check_Pairs(Atan2, 20'000'000, [](uint64_t i) { return Random_Bits(i, 0); },
-                [](uint64_t i) { return Random_Bits(i, 1); });
-    Check_Pairs(Atan2, 20'000'000, [](uint64_t i) { return Random_Between(-64.0f, 64.0f, i, 0); },
-                [](uint64_t i) { return Random_Between(-64.0f, 64.0f, i, 1); });
+    Check_Pairs(Atan2, 20'000'000, [](uint64_t i) { return std::pair(Random_Bits(i, 0), Random_Bits(i, 1)); });
+    Check_Pairs(Atan2, 20'000'000, [](uint64_t i) {
+        return std::pair(Random_Between(-64.0f, 64.0f, i, 0), Random_Between(-64.0f, 64.0f, i, 1));
+    });
     const std::vector<float>& values = Special_Values();
-    Check_Pairs(Atan2, values.size() * values.size(), [&](uint64_t i) { return values[i / values.size()]; },
-                [&](uint64_t i) { return values[i % values.size()]; });
+    Check_Pairs(Atan2, values.size() * values.size(),
+                [&](uint64_t i) { return std::pair(values[i / values.size()], values[i % values.size()]); });
 }
 
 // The two figures' points, at the counts the line and drum scenes give them,
@@ -365,11 +391,12 @@ TEST(Show_Maths_Double, Atan2AtSpecialAndRandomPairs) {
         return [&, mpfr = Double_Rounding()](uint64_t i) {
             if (i < values.size() * values.size())
                 return Check_Double_Atan2(*mpfr, values[i / values.size()], values[i % values.size()]);
-            std::mt19937_64 generator(i);
-            std::uniform_real_distribution<double> significand(-1.0, 1.0);
-            std::uniform_int_distribution<int> exponent(-30, 30);
-            const double y = std::ldexp(significand(generator), exponent(generator));
-            return Check_Double_Atan2(*mpfr, y, std::ldexp(significand(generator), exponent(generator)));
+            const auto random = [i](uint64_t stream) {
+                const uint64_t word = Random_Word(i, stream);
+                const double significand = double(int64_t(word) >> 11) * 0x1p-52; // in [-1, 1)
+                return std::ldexp(significand, int(word % 61) - 30);
+            };
+            return Check_Double_Atan2(*mpfr, random(0), random(1));
         };
     });
 }
@@ -378,8 +405,7 @@ TEST(Show_Maths_Double, SinAndCosAtRandomDoubles) {
     Mismatches mismatches;
     mismatches.run(1'000'000, [&] {
         return [&, mpfr = Double_Rounding()](uint64_t i) {
-            std::mt19937_64 generator(i);
-            const double x = std::bit_cast<double>(generator());
+            const double x = std::bit_cast<double>(Random_Word(i, 0));
             return Check_Double(*mpfr, "sin", Sin, mpfr_sin, x) + Check_Double(*mpfr, "cos", Cos, mpfr_cos, x);
         };
     });

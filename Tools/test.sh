@@ -21,9 +21,7 @@ run_ctest() {
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZIZO_TESTS=ON -DZIZO_BENCH=ON > /dev/null
 cmake --build build/release -j "$jobs"
-# The float functions' checks over every float input take about twenty
-# minutes of both cores; they are left out here (ctest -L exhaustive runs them).
-run_ctest --test-dir build/release -LE exhaustive
+run_ctest --test-dir build/release
 
 # The Debian package: built, installed, played from an empty folder against
 # the record, its manual pages, menu entry, metainfo and completion checked,
