@@ -294,6 +294,63 @@ TEST(Sdl_Sound, DefaultDeviceHeardRowMovesOnWithThePlayback) {
     sound.free_device();
 }
 
+// SDL's disk driver writes the sound to a file; on /dev/full every write
+// fails, as on a full disk, and SDL finds the device lost.
+TEST(Sdl_Sound, ALostOutputIsSaidOnceTheModuleGoesOnAndANewOutputPlaysOnInStep) {
+    Write_Test_Module("lost_rows.xm");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+    auto clock = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    Platform::Sdl_Sound sound(clock);
+    std::vector<bool> said;
+    sound.on_output_change = [&](bool lost) { said.push_back(lost); };
+    ASSERT_TRUE(sound.init(Platform::Sound::Default_Device, 44100, nullptr));
+    sound.start();
+    std::string reason;
+    uint32_t module = sound.load_module("lost_rows.xm", &reason);
+    ASSERT_NE(module, 0u) << reason;
+    ASSERT_TRUE(sound.play(module));
+    const double started = clock();
+    // Queries as the frames make them, for a while.
+    auto run_for = [&](double seconds, bool until_back) {
+        for (double since = clock(); clock() - since < seconds && !(until_back && !sound.output_lost());) {
+            sound.position(module);
+            sound.heard();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    // The module plays on silently in real time, give or take what the
+    // device held unplayed; the clock is not tied to it.
+    auto expect_in_time = [&](const char* when) {
+        EXPECT_NEAR(double(sound.heard_sample()) / 44100, clock() - started, 0.1) << when;
+    };
+
+    // Lost at once, and still lost when the next try finds the disk full again.
+    run_for(2.5, false);
+    EXPECT_TRUE(sound.output_lost());
+    EXPECT_EQ(said, std::vector<bool>{true});
+    EXPECT_FALSE(sound.heard().playing);
+    expect_in_time("lost");
+
+    // Room on the disk: the next try plays on, and once it has played a
+    // second the output is back, the module where it would be had nothing
+    // been lost.
+    setenv("SDL_DISKAUDIOFILE", "output.raw", 1);
+    run_for(5.0, true);
+    EXPECT_FALSE(sound.output_lost());
+    EXPECT_EQ(said, (std::vector<bool>{true, false}));
+    Platform::Sound_Heard heard = sound.heard();
+    EXPECT_TRUE(heard.playing);
+    EXPECT_NEAR(heard.seconds, clock() - started, 0.1);
+    expect_in_time("found");
+    sound.stop_device();
+    sound.free_module(module);
+    sound.free_device();
+    EXPECT_GT(std::filesystem::file_size("output.raw"), 44100u * 4) << "a second of sound written";
+}
+
 TEST(Sound, LoadFailuresNameTheFileAndTheReason) {
     std::ofstream("empty.xm").flush();
     std::ofstream("text.xm") << "This is a note about music, not music.\n";
