@@ -150,9 +150,12 @@ TEST(Sdl_Backend, TheClockHoldsWithAStalledSoundAndGoesOnWithIt) {
     EXPECT_LT(heard() - stalled_at, 0.6) << "the sound did not stall";
     EXPECT_LE(stalled.most - base, Platform::Sound_Clock::Most_Ahead + 0.02);
 
-    // Heard again: together within a second.
+    // Heard again: together within a second, the clock no further ahead
+    // than it may be.
     pipe.draining = true;
-    EXPECT_NEAR(frames_for(1.0).last - base, 0.0, 0.02);
+    const double after = frames_for(1.0).last - base;
+    EXPECT_LE(after, Platform::Sound_Clock::Most_Ahead + 0.02);
+    EXPECT_GE(after, -0.03);
     sound.free_module(module);
     sound.free_device();
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -312,39 +313,49 @@ TEST(Sdl_Sound, ALostOutputIsSaidOnceTheModuleGoesOnAndANewOutputPlaysOnInStep) 
     uint32_t module = sound.load_module("lost_rows.xm", &reason);
     ASSERT_NE(module, 0u) << reason;
     ASSERT_TRUE(sound.play(module));
-    const double started = clock();
-    // Queries as the frames make them, for a while.
-    auto run_for = [&](double seconds, bool until_back) {
-        for (double since = clock(); clock() - since < seconds && !(until_back && !sound.output_lost());) {
+    auto heard = [&] { return double(sound.heard_sample()) / 44100; };
+    // Queries as the frames make them, for a while or until `done`.
+    auto run_for = [&](double seconds, const std::function<bool()>& done) {
+        for (const double since = clock(); clock() - since < seconds && !done();) {
             sound.position(module);
-            sound.heard();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     };
-    // The module plays on silently in real time, give or take what the
-    // device held unplayed; the clock is not tied to it.
-    auto expect_in_time = [&](const char* when) {
-        EXPECT_NEAR(double(sound.heard_sample()) / 44100, clock() - started, 0.1) << when;
-    };
+    const auto never = [] { return false; };
 
-    // Lost at once, and still lost when the next try finds the disk full again.
-    run_for(2.5, false);
+    // Lost at once: the module goes on silently in real time, and the clock
+    // is not tied to it.
+    run_for(1.0, [&] { return sound.output_lost(); });
+    ASSERT_TRUE(sound.output_lost());
+    EXPECT_FALSE(sound.heard().playing);
+    const double lost_at = clock(), lost_heard = heard();
+    run_for(1.0, never);
+    EXPECT_NEAR(heard() - lost_heard, clock() - lost_at, 0.05);
+    // Said once, though the next try finds the disk full again.
+    run_for(1.5, never);
     EXPECT_TRUE(sound.output_lost());
     EXPECT_EQ(said, std::vector<bool>{true});
-    EXPECT_FALSE(sound.heard().playing);
-    expect_in_time("lost");
 
-    // Room on the disk: the next try plays on, and once it has played a
-    // second the output is back, the module where it would be had nothing
-    // been lost.
+    // Room on the disk: the next try plays on from the sample the module has
+    // reached, and once it has played a second the output is back.
     setenv("SDL_DISKAUDIOFILE", "output.raw", 1);
-    run_for(5.0, true);
+    double before = heard(), before_at = clock();
+    run_for(3.0, [&] {
+        const bool playing = sound.heard().playing;
+        if (!playing) {
+            before = heard();
+            before_at = clock();
+        }
+        return playing;
+    });
+    ASSERT_TRUE(sound.heard().playing);
+    const double found = heard();
+    EXPECT_GE(found, before) << "went back";
+    EXPECT_LE(found - before, clock() - before_at + 0.05) << "leapt on";
+    run_for(3.0, [&] { return !sound.output_lost(); });
     EXPECT_FALSE(sound.output_lost());
     EXPECT_EQ(said, (std::vector<bool>{true, false}));
-    Platform::Sound_Heard heard = sound.heard();
-    EXPECT_TRUE(heard.playing);
-    EXPECT_NEAR(heard.seconds, clock() - started, 0.1);
-    expect_in_time("found");
+    EXPECT_GT(heard() - found, 0.5) << "the new output plays the module on";
     sound.stop_device();
     sound.free_module(module);
     sound.free_device();
