@@ -1,6 +1,7 @@
 // The SDL backend over SDL's dummy video driver: no display needed.
 
 #include "Message_Pump.h"
+#include "Music.h"
 #include "Screen.h"
 #include "Sdl_Backend.h"
 #include "Sdl_Display.h"
@@ -277,5 +278,31 @@ TEST(Watch_Over_Sdl, PauseHoldsInThePresentAndTheOverlayDimsThePicture) {
     watch.show_overlay(false);
     EXPECT_EQ(screen.present(), 0);
     EXPECT_EQ(Pixel_At(renderer, 320, 100), 0xC08040u);
+    Platform::Use_Backend(nullptr);
+}
+
+// The player over a sound output lost at once (SDL's disk driver writing to
+// /dev/full, a full disk): it knows the sound is unheard, for its overlay,
+// and the music the show follows goes on.
+TEST(Watch_Over_Sdl, KnowsALostSoundOutputWhileTheMusicGoesOn) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+    Platform::Sdl_Backend sdl;
+    Platform::Watch_Backend watch(sdl, Platform::Show_Position{}, [](int, int slot) { return slot; }, nullptr);
+    Platform::Use_Backend(&watch);
+    {
+        Module_Music music("tekno.xm", nullptr, false);
+        music.play();
+        const auto since = std::chrono::steady_clock::now();
+        while (!watch.sound().output_lost() && std::chrono::steady_clock::now() - since < std::chrono::seconds(2)) {
+            music.position(); // the frame loop's query, where a loss is found
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(watch.sound().output_lost());
+        const uint64_t lost_at = watch.sound().heard_sample();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_GT(watch.sound().heard_sample(), lost_at + 44100 / 10);
+    }
     Platform::Use_Backend(nullptr);
 }
