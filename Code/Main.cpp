@@ -7,6 +7,7 @@
 #include "Flash_Warning.h"
 #include "Message_Pump.h"
 #include "Show_Position.h"
+#include "Throw_Assertion.h"
 #include "Vector_Path.h"
 #include "Sdl_Backend.h"
 #include "Watch_Backend.h"
@@ -151,6 +152,11 @@ int main(int argc, char** argv) {
                      "press Escape to end it\n",
                      order, row);
     };
+    backend->sound().on_output_change = [](bool lost) {
+        std::fputs(lost ? "zizo: the sound output was lost; the show goes on silently until an output appears\n"
+                        : "zizo: the sound output is back\n",
+                   stderr);
+    };
     Platform::Watch_Backend watch(*backend, options.from, Scene_Slot, stderr);
     watch.show_overlay(options.overlay);
     watch.warn_before_show();
@@ -165,6 +171,10 @@ int main(int argc, char** argv) {
     int code = 1;
     try {
         code = WinMain(nullptr, nullptr, command_line.c_str(), 1);
+    } catch (const QEV_Lib::Assertion_Failure& failure) {
+        // A failed check with a message says what the viewer can do; the
+        // expression checked means nothing to them.
+        std::fprintf(stderr, "zizo: %s\n", failure.m_message.empty() ? failure.what() : failure.m_message.c_str());
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "zizo: %s\n", failure.what());
     } catch (...) {

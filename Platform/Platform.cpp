@@ -25,6 +25,8 @@ void Sound::adopt_player(std::unique_ptr<Module_Player>&&) {}
 
 uint64_t Sound::heard_sample() { return 0; }
 
+bool Sound::output_lost() { return false; }
+
 void Use_Backend(Backend* backend) { s_backend = backend; }
 
 Backend& Current_Backend() {

@@ -104,6 +104,9 @@ public:
     virtual void adopt_player(std::unique_ptr<Module_Player>&& player);
     // The module's sample leaving the speaker now.
     virtual uint64_t heard_sample();
+    // The output device was lost and the module goes on unheard until
+    // another plays it; false where a device cannot be lost.
+    virtual bool output_lost();
 
     // Called once, from the position query that first finds the module's
     // end heard, with the last order and row it played. A module that never

@@ -26,11 +26,6 @@ void On_Signal(int number) { s_signal.store(number); }
 
 struct sigaction s_previous_int, s_previous_term;
 
-// The scenes keep clock readings in 32-bit floats, which hold milliseconds
-// since the machine booted only to a fraction of a second after a few days:
-// the clock counts from the program's start instead.
-const std::chrono::steady_clock::time_point s_clock_start = std::chrono::steady_clock::now();
-
 constexpr intptr_t Alt_Down = intptr_t(1) << 29; // the key message's context bit
 
 bool Windowed_Requested() {
@@ -188,14 +183,14 @@ double Sdl_Backend::Seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-uint32_t Sdl_Backend::milliseconds() {
-    auto since = std::chrono::steady_clock::now() - s_clock_start;
-    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
+// The scenes keep clock readings in 32-bit floats, which hold milliseconds
+// since the machine booted only to a fraction of a second after a few days:
+// the clock counts from its first reading instead.
+uint32_t Sdl_Backend::milliseconds() { return uint32_t(m_clock.read(Seconds(), m_sound.heard()) * 1000.0); }
 
 std::unique_ptr<Display> Sdl_Backend::create_display() { return std::make_unique<Sdl_Display>(m_window); }
 
-Sound& Sdl_Backend::sound() { return m_sound; }
+Sdl_Sound& Sdl_Backend::sound() { return m_sound; }
 
 void Sdl_Backend::pump_events() {
     SDL_Event event;

@@ -3,12 +3,13 @@
 // The backend of the real program, over SDL2: one borderless window that
 // fills the desktop (ZIZO_WINDOWED=1: a resizable 640x480 window; Alt+Enter
 // switches between the two), SDL's events turned into the window messages
-// the demo pumps, a monotonic millisecond clock, the display of
-// Sdl_Display and the sound of Sdl_Sound. SIGINT and SIGTERM post a quit
+// the demo pumps, a millisecond clock that follows the sound heard
+// (Sound_Clock), the display of Sdl_Display and the sound of Sdl_Sound. SIGINT and SIGTERM post a quit
 // message with the code 128 + the signal.
 
 #include "Platform.h"
 #include "Sdl_Sound.h"
+#include "Sound_Clock.h"
 
 #include <deque>
 #include <memory>
@@ -38,7 +39,7 @@ public:
     void show_cursor(bool show) override;
     uint32_t milliseconds() override;
     std::unique_ptr<Display> create_display() override;
-    Sound& sound() override;
+    Sdl_Sound& sound() override;
 
     // Seconds on the monotonic clock behind milliseconds().
     static double Seconds();
@@ -55,6 +56,7 @@ private:
     bool m_escape_pressed = false;
     bool m_signal_seen = false;
     Sdl_Sound m_sound;
+    Sound_Clock m_clock;
 };
 
 }

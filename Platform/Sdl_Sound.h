@@ -4,9 +4,15 @@
 // the default SDL audio device on SDL's audio thread, or, with the no-sound
 // device, silently on the caller's thread as real time passes. The position
 // is the row the listener hears now, not the row last rendered.
+//
+// An output device lost while the show plays (the sound server gone, a disk
+// driver's disk full) is closed, and the module goes on silently as with the
+// no-sound device; a new device is tried every few seconds, and one that
+// opens plays on from the sample reached, in step with the show.
 
 #include "Module_Player.h"
 #include "Platform.h"
+#include "Sound_Clock.h"
 
 #include <cstdint>
 #include <functional>
@@ -61,9 +67,20 @@ public:
     std::unique_ptr<Module_Player> release_player() override;
     void adopt_player(std::unique_ptr<Module_Player>&& player) override;
     uint64_t heard_sample() override;
+    bool output_lost() override;
+
+    // What the show's clock follows.
+    Sound_Heard heard();
+    // Called with true when the output device is lost, with false when a
+    // new one has played for a second; each once.
+    std::function<void(bool lost)> on_output_change;
 
 private:
+    bool open_device();
+    void close_device();
+    void watch_device();
     uint64_t heard_now();
+    bool silent() const { return m_no_sound || m_lost; }
     static void Fill(void* self, uint8_t* stream, int bytes);
     void fill(int16_t* stereo, size_t frames);
     void start_silent_run();
@@ -75,6 +92,12 @@ private:
     uint32_t m_device = 0;
     bool m_no_sound = false;
     bool m_initialised = false;
+    bool m_started = false; // the device is to play, not to hold
+    bool m_lost = false;    // the device was lost and no other has opened yet
+    double m_next_try = 0.0;
+    bool m_said_lost = false;
+    uint64_t m_found_at = 0; // the sample where a new device began to play
+    uint64_t m_run = 0;      // counts the starts of playing, for the clock
     int m_volume = 100;
     std::unique_ptr<Module_Player> m_player;
     bool m_playing = false;

@@ -168,6 +168,8 @@ void Watch_Sound::adopt_player(std::unique_ptr<Module_Player>&& player) { curren
 
 uint64_t Watch_Sound::heard_sample() { return current().heard_sample(); }
 
+bool Watch_Sound::output_lost() { return m_owner.m_target.sound().output_lost(); }
+
 // ---- The backend.
 
 Watch_Backend::Watch_Backend(Backend& target, Show_Position start, Scene_Of scene_of, std::FILE* progress)
@@ -446,7 +448,10 @@ void Watch_Backend::draw_overlay(Display& display) {
     std::snprintf(lines[1], sizeof lines[1], "SCENE %d", m_slot);
     std::snprintf(lines[2], sizeof lines[2], "%.1f FPS", m_fps);
     std::snprintf(lines[3], sizeof lines[3], "FRAME %.1f + %.1f MS", m_draw_ms, m_present_ms);
-    std::snprintf(lines[4], sizeof lines[4], "SOUND %+ld MS", std::lround(m_sound_lead_ms));
+    if (m_sound.output_lost())
+        std::snprintf(lines[4], sizeof lines[4], "SOUND LOST");
+    else
+        std::snprintf(lines[4], sizeof lines[4], "SOUND %+ld MS", std::lround(m_sound_lead_ms));
     std::snprintf(lines[5], sizeof lines[5], "CPU %.0f%%", m_cpu_percent);
     std::snprintf(lines[6], sizeof lines[6], "%s", m_paused ? "PAUSED" : "");
     m_overlay.assign(size_t(Overlay_Width) * Overlay_Height, Overlay_Back);

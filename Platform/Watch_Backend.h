@@ -86,6 +86,7 @@ public:
     std::unique_ptr<Module_Player> release_player() override;
     void adopt_player(std::unique_ptr<Module_Player>&& player) override;
     uint64_t heard_sample() override;
+    bool output_lost() override;
 
 private:
     friend class Watch_Backend;

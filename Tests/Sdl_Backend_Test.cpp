@@ -1,17 +1,26 @@
 // The SDL backend over SDL's dummy video driver: no display needed.
 
 #include "Message_Pump.h"
+#include "Music.h"
 #include "Screen.h"
 #include "Sdl_Backend.h"
 #include "Sdl_Display.h"
+#include "Test_Pictures.h"
 #include "Watch_Backend.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -50,6 +59,35 @@ struct Sdl_Platform {
     std::unique_ptr<Platform::Sdl_Backend> backend;
 };
 
+// A named pipe that SDL's disk audio driver writes the sound into, drained
+// while `draining` is set. Left undrained it fills in well under a second
+// and the driver's writes wait, as a stalled or starved sound system holds
+// the device.
+struct Sound_Pipe {
+    Sound_Pipe() : path((dir.path / "sound").string()) {
+        if (mkfifo(path.c_str(), 0600) == 0)
+            reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        drain = std::thread([this] {
+            char bytes[4096];
+            while (!done)
+                if (!draining || read(reader, bytes, sizeof bytes) <= 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+    }
+    ~Sound_Pipe() {
+        done = true;
+        drain.join();
+        if (reader >= 0)
+            close(reader);
+    }
+
+    Temp_Dir dir;
+    std::string path;
+    int reader = -1;
+    std::atomic<bool> draining{true}, done{false};
+    std::thread drain;
+};
+
 uint32_t Pixel_At(SDL_Renderer* renderer, int x, int y) {
     SDL_Rect one{x, y, 1, 1};
     uint32_t pixel = 0;
@@ -73,6 +111,54 @@ TEST(Sdl_Backend, EscapeStateKeepsATapBetweenTwoQueries) {
     platform.key(SDL_KEYUP, SDLK_ESCAPE);
     EXPECT_EQ(backend.async_key_state(Platform::Key_Escape), 0);
     EXPECT_EQ(backend.async_key_state('A'), 0);
+}
+
+TEST(Sdl_Backend, TheClockHoldsWithAStalledSoundAndGoesOnWithIt) {
+    Sound_Pipe pipe;
+    ASSERT_GE(pipe.reader, 0);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", pipe.path.c_str(), 1);
+    Sdl_Platform platform;
+    Platform::Sdl_Sound& sound = platform.backend->sound();
+    ASSERT_TRUE(sound.init(Platform::Sound::Default_Device, 44100, nullptr));
+    sound.start();
+    std::string reason;
+    const uint32_t module = sound.load_module("tekno.xm", &reason);
+    ASSERT_NE(module, 0u) << reason;
+    ASSERT_TRUE(sound.play(module));
+    auto heard = [&] { return double(sound.heard_sample()) / 44100; };
+    // Frames for a while: how far the clock is ahead of the sound heard,
+    // at the most and at the end.
+    struct Span {
+        double most, last;
+    };
+    auto frames_for = [&](double seconds) {
+        Span span{-1e9, 0};
+        for (auto since = std::chrono::steady_clock::now();
+             std::chrono::steady_clock::now() - since < std::chrono::duration<double>(seconds);) {
+            span.last = platform.backend->milliseconds() * 0.001 - heard();
+            span.most = std::max(span.most, span.last);
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        return span;
+    };
+    const double base = frames_for(0.5).last;
+
+    // The sound heard stops for a second and a half: the clock with it.
+    pipe.draining = false;
+    const double stalled_at = heard();
+    const Span stalled = frames_for(1.5);
+    EXPECT_LT(heard() - stalled_at, 0.6) << "the sound did not stall";
+    EXPECT_LE(stalled.most - base, Platform::Sound_Clock::Most_Ahead + 0.02);
+
+    // Heard again: together within a second, the clock no further ahead
+    // than it may be.
+    pipe.draining = true;
+    const double after = frames_for(1.0).last - base;
+    EXPECT_LE(after, Platform::Sound_Clock::Most_Ahead + 0.02);
+    EXPECT_GE(after, -0.03);
+    sound.free_module(module);
+    sound.free_device();
 }
 
 TEST(Sdl_Backend, ClosingTheWindowQuitsWithCodeZero) {
@@ -192,5 +278,31 @@ TEST(Watch_Over_Sdl, PauseHoldsInThePresentAndTheOverlayDimsThePicture) {
     watch.show_overlay(false);
     EXPECT_EQ(screen.present(), 0);
     EXPECT_EQ(Pixel_At(renderer, 320, 100), 0xC08040u);
+    Platform::Use_Backend(nullptr);
+}
+
+// The player over a sound output lost at once (SDL's disk driver writing to
+// /dev/full, a full disk): it knows the sound is unheard, for its overlay,
+// and the music the show follows goes on.
+TEST(Watch_Over_Sdl, KnowsALostSoundOutputWhileTheMusicGoesOn) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+    Platform::Sdl_Backend sdl;
+    Platform::Watch_Backend watch(sdl, Platform::Show_Position{}, [](int, int slot) { return slot; }, nullptr);
+    Platform::Use_Backend(&watch);
+    {
+        Module_Music music("tekno.xm", nullptr, false);
+        music.play();
+        const auto since = std::chrono::steady_clock::now();
+        while (!watch.sound().output_lost() && std::chrono::steady_clock::now() - since < std::chrono::seconds(2)) {
+            music.position(); // the frame loop's query, where a loss is found
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(watch.sound().output_lost());
+        const uint64_t lost_at = watch.sound().heard_sample();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_GT(watch.sound().heard_sample(), lost_at + 44100 / 10);
+    }
     Platform::Use_Backend(nullptr);
 }

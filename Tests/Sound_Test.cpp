@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -292,6 +293,73 @@ TEST(Sdl_Sound, DefaultDeviceHeardRowMovesOnWithThePlayback) {
     sound.stop_device();
     sound.free_module(module);
     sound.free_device();
+}
+
+// SDL's disk driver writes the sound to a file; on /dev/full every write
+// fails, as on a full disk, and SDL finds the device lost.
+TEST(Sdl_Sound, ALostOutputIsSaidOnceTheModuleGoesOnAndANewOutputPlaysOnInStep) {
+    Write_Test_Module("lost_rows.xm");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/full", 1);
+    auto clock = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    Platform::Sdl_Sound sound(clock);
+    std::vector<bool> said;
+    sound.on_output_change = [&](bool lost) { said.push_back(lost); };
+    ASSERT_TRUE(sound.init(Platform::Sound::Default_Device, 44100, nullptr));
+    sound.start();
+    std::string reason;
+    uint32_t module = sound.load_module("lost_rows.xm", &reason);
+    ASSERT_NE(module, 0u) << reason;
+    ASSERT_TRUE(sound.play(module));
+    auto heard = [&] { return double(sound.heard_sample()) / 44100; };
+    // Queries as the frames make them, for a while or until `done`.
+    auto run_for = [&](double seconds, const std::function<bool()>& done) {
+        for (const double since = clock(); clock() - since < seconds && !done();) {
+            sound.position(module);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    const auto never = [] { return false; };
+
+    // Lost at once: the module goes on silently in real time, and the clock
+    // is not tied to it.
+    run_for(1.0, [&] { return sound.output_lost(); });
+    ASSERT_TRUE(sound.output_lost());
+    EXPECT_FALSE(sound.heard().playing);
+    const double lost_at = clock(), lost_heard = heard();
+    run_for(1.0, never);
+    EXPECT_NEAR(heard() - lost_heard, clock() - lost_at, 0.05);
+    // Said once, though the next try finds the disk full again.
+    run_for(1.5, never);
+    EXPECT_TRUE(sound.output_lost());
+    EXPECT_EQ(said, std::vector<bool>{true});
+
+    // Room on the disk: the next try plays on from the sample the module has
+    // reached, and once it has played a second the output is back.
+    setenv("SDL_DISKAUDIOFILE", "output.raw", 1);
+    double before = heard(), before_at = clock();
+    run_for(3.0, [&] {
+        const bool playing = sound.heard().playing;
+        if (!playing) {
+            before = heard();
+            before_at = clock();
+        }
+        return playing;
+    });
+    ASSERT_TRUE(sound.heard().playing);
+    const double found = heard();
+    EXPECT_GE(found, before) << "went back";
+    EXPECT_LE(found - before, clock() - before_at + 0.05) << "leapt on";
+    run_for(3.0, [&] { return !sound.output_lost(); });
+    EXPECT_FALSE(sound.output_lost());
+    EXPECT_EQ(said, (std::vector<bool>{true, false}));
+    EXPECT_GT(heard() - found, 0.5) << "the new output plays the module on";
+    sound.stop_device();
+    sound.free_module(module);
+    sound.free_device();
+    EXPECT_GT(std::filesystem::file_size("output.raw"), 44100u * 4) << "a second of sound written";
 }
 
 TEST(Sound, LoadFailuresNameTheFileAndTheReason) {
