@@ -64,10 +64,13 @@ printf '%s\n' "${sources[@]}" | xargs -P "$jobs" -I{} bash -c \
 objects=("$deps"/objects/*.o)
 em++ "${flags[@]}" "${objects[@]}" "$deps/jpeg/build/libjpeg.a" -o "$out/zizo.js" \
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 -sEXPORT_NAME=Zizo_Show -sENVIRONMENT=web \
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB --preload-file "$deps/data@/"
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sEXPORTED_RUNTIME_METHODS=UTF8ToString --preload-file "$deps/data@/"
 
 # The page and the sound.
-cp Tools/Web/index.html Tools/Web/page.js Tools/Web/sound.worklet.js "$out/"
+cp Tools/Web/index.html Tools/Web/page.js Tools/Web/controls.js Tools/Web/sound.worklet.js "$out/"
 cp "$deps/node_modules/chiptune3/libopenmpt.worklet.js" "$out/"
 cp "$deps/node_modules/chiptune3/LICENSE" "$out/libopenmpt.worklet.LICENSE"
-echo "built $out/: serve it and open index.html"
+# The sizes of what the page fetches with a progress bar, as served uncompressed.
+printf '{ "zizo.wasm": %d, "zizo.data": %d }\n' "$(stat -c %s "$out/zizo.wasm")" "$(stat -c %s "$out/zizo.data")" \
+  > "$out/files.json"
+echo "built $out/: serve it compressed (node Tools/Web/serve.mjs, or any web server that compresses) and open index.html"

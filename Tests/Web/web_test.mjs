@@ -8,6 +8,10 @@
 // was due, and once shown the show ends at order 36 with the music; and in
 // exact mode every frame of the whole show, its order and row heard, scene
 // and picture, is the record's, also when the clock reads early or 0.
+// Watching: Space pauses both clocks and goes on in step, F1 shows the
+// overlay, the address follows the row shown; a link to ORDER:ROW, Right,
+// Left and Home each start on the record's first frame at that row, and an
+// address the show cannot reach starts it from the beginning, saying why.
 //
 // node web_test.mjs WEB_DIR RECORD, with NODE_PATH holding playwright-core:
 // WEB_DIR as Tools/web.sh builds it, RECORD the show's record
@@ -42,8 +46,10 @@ function check(ok, what) {
 }
 
 const Types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
+const served = [];              // every file asked for, in order
 const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    served.push(name);
     const file = path.join(web_dir, name);
     fs.readFile(file, (error, bytes) => {
         if (error) {
@@ -65,8 +71,8 @@ const browser = await chromium.launch({
            '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
 });
 
-async function Open(query) {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+async function Open(query, options = { viewport: { width: 1280, height: 720 } }) {
+    const page = await browser.newPage(options);
     page.on('pageerror', error => console.log('page error:', error.message));
     page.on('console', text => console.log('page:', text.text()));
     await page.goto(`${site}/index.html${query}`);
@@ -83,8 +89,24 @@ function Spread(times) {
 try {
     // Real time, with sound.
     const opening = Date.now();
-    const page = await Open('');
+    const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+    page.on('pageerror', error => console.log('page error:', error.message));
+    // Every text the loading line shows.
+    await page.addInitScript(() => {
+        window.loading_said = [];
+        addEventListener('DOMContentLoaded', () => {
+            const line = document.getElementById('message');
+            new MutationObserver(() => window.loading_said.push(line.textContent)).observe(line, { childList: true });
+        });
+    });
+    await page.goto(`${site}/index.html`);
     await page.waitForSelector('#button:not([hidden])', { timeout: 60000 });
+    const loading = await page.evaluate(() => window.loading_said);
+    const Loading_Line = /^Loading: ([\d.]+) of ([\d.]+) MB, (\d+)%$/;
+    const percents = loading.filter(text => Loading_Line.test(text)).map(text => Number(Loading_Line.exec(text)[3]));
+    check(percents.length > 2 && percents[0] === 0 && percents.at(-1) === 100 &&
+          percents.every((percent, i) => i === 0 || percent >= percents[i - 1]) && loading.at(-1) === '',
+          `loading shows bytes and percent from 0 to 100 (${percents.length} steps, "${loading.find(text => / [1-9]\d%/.test(text))}")`);
     console.log(`info: the play button shows ${Date.now() - opening} ms after the page was asked for`);
     const letterbox = await page.evaluate(() => {
         const pixels = document.getElementById('show').getContext('2d').getImageData(0, 0, 640, 480).data;
@@ -154,6 +176,42 @@ try {
     check(advanced > 8 && positions.every((p, i) => i === 0 || p.heard >= positions[i - 1].heard) && off <= 1,
           `the position heard advanced ${advanced} rows in ${(positions[9].seconds - positions[0].seconds).toFixed(1)} s of ` +
           `audio clock, never back, at most ${off} row from the module's row at the clock's sample`);
+
+    // Space pauses: no frame comes, the show's clock and the audio clock stand
+    // still and the address names the row shown; Space again goes on with the
+    // two clocks moving alike.
+    const moment = () => page.evaluate(() => {
+        const p = window.show_page;
+        return { frames: p.frames.length, clock: p.now(), heard: p.heard_frame() / p.audio.sampleRate * 1000,
+                 audio: p.audio.state, address: location.hash, text: p.position.text };
+    });
+    await page.keyboard.press('Space');
+    await page.waitForTimeout(300);
+    const paused_from = await moment();
+    await page.waitForTimeout(1500);
+    const paused_to = await moment();
+    await page.keyboard.press('Space');
+    await page.waitForTimeout(1500);
+    const resumed = await moment();
+    check(paused_to.frames === paused_from.frames && paused_to.clock === paused_from.clock &&
+          paused_to.heard === paused_from.heard && paused_to.audio === 'suspended' &&
+          paused_to.address === '#' + paused_to.text,
+          `paused for 1.5 s at ${paused_to.address}: ${paused_to.frames - paused_from.frames} frames, the clock moved ` +
+          `${(paused_to.clock - paused_from.clock).toFixed(0)} ms and the audio heard ` +
+          `${(paused_to.heard - paused_from.heard).toFixed(0)} ms (audio ${paused_to.audio}; playing ${paused_to.text})`);
+    const paused_apart = (resumed.clock - paused_to.clock) - (resumed.heard - paused_to.heard);
+    check(resumed.frames - paused_to.frames > 60 && resumed.audio === 'running' && Math.abs(paused_apart) < 100,
+          `resumed: ${resumed.frames - paused_to.frames} frames in 1.5 s, the show's clock and the audio apart by ` +
+          `${paused_apart.toFixed(0)} ms; the address now ${resumed.address}`);
+    const overlay = async () => {
+        await page.keyboard.press('F1');
+        await page.waitForTimeout(200);
+        return page.evaluate(() => ({ shown: !document.getElementById('overlay').hidden,
+                                      text: document.getElementById('overlay').textContent }));
+    };
+    const overlay_on = await overlay(), overlay_off = await overlay();
+    check(overlay_on.shown && /^PLAYING \d+:\d\d  READ \d+:\d\d\nSCENE 0\n[\d.]+ FPS\nFRAME [\d.]+ MS\nSOUND [-+]\d+ MS/.test(overlay_on.text) &&
+          !overlay_off.shown, `F1 shows the overlay and hides it again: ${JSON.stringify(overlay_on.text)}`);
 
     // The output clock read every 2 ms for 3 s, while the show reads it too;
     // every third reading is 29 ms early, 0, or not there yet.
@@ -257,6 +315,66 @@ try {
           `showing, the show's clock ${apart >= 0 ? 'ahead of' : 'behind'} the audio by ${Math.abs(apart).toFixed(0)} ms`);
     await hiding.close();
 
+    // A start elsewhere records its first frame: in real time, on the keys,
+    // each is the record's first frame at that row.
+    const First_Frame = at => {
+        const [order, row] = at.split(':').map(Number);
+        return Record.find(frame => frame.order === order && frame.row === row);
+    };
+    const Same_Frame = (frame, at) => {
+        const expected = First_Frame(at);
+        return frame && frame.index === expected.index && frame.order === expected.order && frame.row === expected.row &&
+               frame.hash === expected.hash;
+    };
+    const Frame_Text = frame => frame ? `frame ${frame.index} ${frame.order}:${frame.row} ${frame.hash}` : 'none';
+    const keys_from = served.length;
+    const keys = await Open('?autoplay#3:0');
+    const Starts = count => keys.waitForFunction(count => window.show_page.record.length >= count &&
+                                                         window.show_page.position !== null, count, { timeout: 60000 });
+    const Keyed = async (key, count) => {
+        if (key)
+            await keys.keyboard.press(key);
+        await Starts(count);
+        await keys.waitForTimeout(300);
+        return keys.evaluate(() => ({ frame: window.show_page.record.at(-1), address: location.hash,
+                                      order: window.show_page.position.order }));
+    };
+    let asked_before = null;
+    for (const [key, at, count] of [[null, '3:0', 1], ['ArrowRight', '4:0', 2], ['ArrowLeft', '3:0', 3]]) {
+        const started = await Keyed(key, count);
+        asked_before ??= served.length;
+        check(Same_Frame(started.frame, at) && started.address.startsWith(`#${at.split(':')[0]}:`),
+              `${key ? key + ' starts' : '#3:0 opens'} on ${Frame_Text(started.frame)}, the record's first at ${at}; ` +
+              `the address follows: ${started.address}`);
+    }
+    await keys.keyboard.press('Home');
+    await keys.waitForFunction(() => window.show_page.position?.order === 0, null, { timeout: 10000 });
+    const home = await keys.evaluate(() => ({ records: window.show_page.record.length, address: location.hash }));
+    check(home.records === 3 && home.address.startsWith('#0:'), `Home starts from the beginning (${home.address})`);
+    // Three starts elsewhere and a replay, and nothing is downloaded again.
+    await keys.keyboard.press('Escape');
+    await keys.waitForSelector('#button:not([hidden])', { timeout: 5000 });
+    await keys.click('#button');
+    await keys.waitForFunction(() => window.show_page.position !== null, null, { timeout: 10000 });
+    check(served.length === asked_before && served.slice(keys_from).filter(name => name === '/zizo.data').length === 1,
+          `after the first start, Right, Left, Home and a replay asked for ${served.length - asked_before} files ` +
+          `(${served.slice(asked_before).join(', ')})`);
+    await keys.close();
+
+    // Addresses the show cannot reach.
+    for (const [address, why] of [['#36:0', /order wants a whole number from 0 to 35, not "36"/],
+                                  ['#3:64', /row wants a whole number from 0 to 63, not "64"/],
+                                  ['#later', /wants ORDER:ROW, for example 22:0, not "later"/]]) {
+        const bad = await Open('?autoplay' + address);
+        await bad.waitForFunction(() => window.show_page.position !== null, null, { timeout: 60000 });
+        const said = await bad.evaluate(() => ({ notice: document.getElementById('notice').textContent,
+                                                 order: window.show_page.position.order,
+                                                 records: window.show_page.record.length }));
+        check(why.test(said.notice) && /from the beginning/.test(said.notice) && said.order === 0 && said.records === 0,
+              `${address} starts from the beginning (order ${said.order}) and says "${said.notice}"`);
+        await bad.close();
+    }
+
     // Exact mode, the whole show, frame by frame against the record; and
     // beside it the same with the clock reading 0 or early, against the
     // first run.
@@ -290,8 +408,19 @@ try {
         check(pictures === 0, `${pictures} frames differ in the picture from ${against}'s` +
               (first_picture ? `, first ${first_picture}` : ''));
     };
+    // Beside them, links far into the show.
+    const Far_Start = async at => {
+        const started = Date.now();
+        const far = await Open(`?autoplay#${at}`);
+        await far.waitForFunction(() => window.show_page.record.length > 0, null, { timeout: 300000, polling: 500 });
+        const frame = await far.evaluate(() => window.show_page.record[0]);
+        check(Same_Frame(frame, at), `#${at} opens on ${Frame_Text(frame)}, the record's first at ${at}, ` +
+                                     `${((Date.now() - started) / 1000).toFixed(0)} s after the page was asked for`);
+        await far.close();
+    };
     const [clean, unsteady_run] = await Promise.all([
-        Exact_Run(''), Exact_Run(`&zero=${Zero_Readings.join(',')}&back=${Early_Readings.join(',')}`)]);
+        Exact_Run(''), Exact_Run(`&zero=${Zero_Readings.join(',')}&back=${Early_Readings.join(',')}`),
+        Far_Start('22:0').then(() => Far_Start('35:40'))]);
     check(clean.code === 0, `the exact run ends with code ${clean.code}`);
     console.log(`info: frame work in exact mode, the whole show, beside another run, ${Spread(clean.work)}`);
     Compare(clean.record, Record, 'the record');
