@@ -4,25 +4,40 @@
 #include "Web_Display.h"
 
 #include <emscripten.h>
+#include <unistd.h>
 
 namespace Platform {
 
 namespace {
 
 EM_JS(int, Web_Exact_Mode, (), { return Module.page.exact ? 1 : 0; });
+// What the page needs to take and restore snapshots of the whole program
+// while it waits for a frame: its memory, and where the waiting call keeps
+// the stack it unwound.
+EM_JS(void, Web_Share_Runtime, (), {
+    Module.page.runtime = {
+        memory: () => wasmMemory,
+        grown: () => updateGlobalBufferAndViews(wasmMemory.buffer),
+        get unwound() { return Asyncify.currData; },
+        set unwound(pointer) { Asyncify.currData = pointer; },
+    };
+});
 // Milliseconds since the page opened, wrapping at 2^32 like the other clocks.
 EM_JS(double, Web_Now, (), { return Module.page.now(); });
 // The next key event as (down << 16) | virtual key code, or 0 when none waits.
 EM_JS(int, Web_Take_Key, (), { return Module.page.take_key(); });
 EM_JS(void, Web_Show_Cursor, (int show), { Module.page.show_cursor(show != 0); });
+Web_Backend* s_backend = nullptr;
+
 // The page's address and controls follow the row playing.
 EM_JS(void, Web_Playing, (int order, int row, const char* text, const char* read, int slot),
       { Module.page.playing(order, row, UTF8ToString(text), UTF8ToString(read), slot); });
 // Whether the page asks for a start elsewhere; it has noted where.
 EM_JS(int, Web_Jump_Asked, (), { return Module.page.take_jump() ? 1 : 0; });
-// While the show runs unshown to its start; done once it is there.
-EM_JS(void, Web_Fast_Forward, (int order, const char* start, const char* at, int done),
-      { Module.page.fast_forward(order, UTF8ToString(start), UTF8ToString(at), done != 0); });
+// While the show runs unshown to its start, at each frame the row it has
+// reached (-1 before the music plays); done once it is there.
+EM_JS(void, Web_Fast_Forward, (int order, int row, const char* start, int at_order, int at_row, int done),
+      { Module.page.fast_forward({ order, row, text: UTF8ToString(start) }, at_order, at_row, done != 0); });
 EM_JS(void, Web_Record_Frame, (double index, int order, int row, int slot, uint32_t hash_high, uint32_t hash_low),
       { Module.page.record_frame(index, order, row, slot, hash_high, hash_low); });
 
@@ -31,7 +46,12 @@ constexpr int Frames_Per_Second = 60;
 }
 
 Web_Backend::Web_Backend(Scene_Of scene_of)
-    : m_exact(Web_Exact_Mode() != 0), m_scene_of(scene_of), m_sound(m_exact) {}
+    : m_exact(Web_Exact_Mode() != 0), m_scene_of(scene_of), m_sound(m_exact) {
+    s_backend = this;
+    Web_Share_Runtime();
+}
+
+Web_Backend::~Web_Backend() { s_backend = nullptr; }
 
 void Web_Backend::start_at(Show_Position start) {
     if (!(Show_Position{} < start))
@@ -39,7 +59,7 @@ void Web_Backend::start_at(Show_Position start) {
     m_start = start;
     m_fast = true;
     m_sound.follow_frames(true);
-    Web_Fast_Forward(start.order, Show_Position_Text(start).c_str(), "", 0);
+    Web_Fast_Forward(start.order, start.row, Show_Position_Text(start).c_str(), -1, -1, 0);
 }
 
 Window Web_Backend::create_window(const char*, const char*, int, int, Window_Proc proc) {
@@ -119,6 +139,16 @@ std::unique_ptr<Display> Web_Backend::create_display() { return std::make_unique
 
 Sound& Web_Backend::sound() { return m_sound; }
 
+// A snapshot restored is the program as it ran unshown to an earlier start;
+// from there it runs unshown to this one.
+void Web_Backend::restored(Show_Position start) {
+    m_start = start;
+    m_fast = true;
+    m_record_due = false;
+    m_shown_position = 0xFFFFFFFF;
+    m_sound.follow_frames(true);
+}
+
 void Web_Backend::frame_presented(const uint32_t* pixels, int width, int height) {
     // A start elsewhere records its first frame in either mode, so that it can
     // be checked against the whole show's.
@@ -138,7 +168,7 @@ void Web_Backend::frame_presented(const uint32_t* pixels, int width, int height)
         if (At_Or_Past(now, m_start))
             hand_over();
         else
-            Web_Fast_Forward(m_start.order, Show_Position_Text(m_start).c_str(), Show_Position_Text(now).c_str(), 0);
+            Web_Fast_Forward(m_start.order, m_start.row, Show_Position_Text(m_start).c_str(), now.order, now.row, 0);
     } else if (word != m_shown_position && m_sound.playing()) {
         m_shown_position = word;
         // The scenes read the row after the one heard.
@@ -156,7 +186,7 @@ void Web_Backend::hand_over() {
         m_sound.play_from(1, uint32_t(m_start.order) | uint32_t(m_start.row) << 16, 0, false);
         m_clock_due = true;
     }
-    Web_Fast_Forward(m_start.order, Show_Position_Text(m_start).c_str(), "", 1);
+    Web_Fast_Forward(m_start.order, m_start.row, Show_Position_Text(m_start).c_str(), -1, -1, 1);
 }
 
 void Web_Backend::pump_keys() {
@@ -180,4 +210,13 @@ void Web_Backend::post(uint32_t message, uintptr_t wparam) {
     m_messages.push_back(Message{&m_window_token, message, wparam, 0});
 }
 
+}
+
+// For the page's snapshots: the end of the memory in use, and where a
+// restored snapshot is to run to.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t Web_Memory_Used() { return uint32_t(uintptr_t(sbrk(0))); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void Web_Restored(int order, int row) {
+    if (Platform::s_backend)
+        Platform::s_backend->restored(Show_Position{order, row});
 }

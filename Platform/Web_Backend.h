@@ -34,11 +34,15 @@ public:
     using Scene_Of = int (*)(int current_slot);
 
     explicit Web_Backend(Scene_Of scene_of);
+    ~Web_Backend() override;
 
     // Before the show starts: where it is first shown.
     void start_at(Show_Position start);
     // While the show runs unshown to its start, with the music playing.
     bool frame_hidden() const { return m_fast && m_sound.playing(); }
+    // The page has restored a snapshot taken while running unshown to an
+    // earlier start.
+    void restored(Show_Position start);
 
     Window create_window(const char* class_name, const char* title, int width, int height,
                          Window_Proc proc) override;

@@ -321,8 +321,7 @@ try {
         const [order, row] = at.split(':').map(Number);
         return Record.find(frame => frame.order === order && frame.row === row);
     };
-    const Same_Frame = (frame, at) => {
-        const expected = First_Frame(at);
+    const Same_Frame = (frame, at, expected = First_Frame(at)) => {
         return frame && frame.index === expected.index && frame.order === expected.order && frame.row === expected.row &&
                frame.hash === expected.hash;
     };
@@ -347,19 +346,126 @@ try {
               `${key ? key + ' starts' : '#3:0 opens'} on ${Frame_Text(started.frame)}, the record's first at ${at}; ` +
               `the address follows: ${started.address}`);
     }
+    // The seek bar: the row under the pointer, and a click starts there.
+    const Row_Share = (order, row) => (order * 64 + row + 0.5) / (36 * 64);
+    await keys.mouse.move(10, 10);
+    const seek = await keys.locator('#seek').boundingBox();
+    await keys.mouse.move(seek.x + seek.width * Row_Share(2, 32), seek.y + seek.height / 2);
+    const tip = await keys.evaluate(() => document.getElementById('tip').textContent);
+    await keys.mouse.click(seek.x + seek.width * Row_Share(2, 32), seek.y + seek.height / 2);
+    const sought = await Keyed(null, 4);
+    check(tip === '2:32' && Same_Frame(sought.frame, '2:32'),
+          `the seek bar shows ${tip} under the pointer, and a click there starts on ${Frame_Text(sought.frame)}`);
     await keys.keyboard.press('Home');
     await keys.waitForFunction(() => window.show_page.position?.order === 0, null, { timeout: 10000 });
-    const home = await keys.evaluate(() => ({ records: window.show_page.record.length, address: location.hash }));
-    check(home.records === 3 && home.address.startsWith('#0:'), `Home starts from the beginning (${home.address})`);
-    // Three starts elsewhere and a replay, and nothing is downloaded again.
+    const home = await keys.evaluate(() => ({ records: window.show_page.record.length, address: location.hash,
+                                              playing: window.show_page.position.text }));
+    check(home.records === 4 && home.address.startsWith('#0:'),
+          `Home starts from the beginning: playing ${home.playing}, the address ${home.address}, ${home.records} starts recorded`);
+    // Four starts elsewhere and a replay, and nothing is downloaded again.
     await keys.keyboard.press('Escape');
     await keys.waitForSelector('#button:not([hidden])', { timeout: 5000 });
     await keys.click('#button');
     await keys.waitForFunction(() => window.show_page.position !== null, null, { timeout: 10000 });
     check(served.length === asked_before && served.slice(keys_from).filter(name => name === '/zizo.data').length === 1,
-          `after the first start, Right, Left, Home and a replay asked for ${served.length - asked_before} files ` +
+          `after the first start, Right, Left, the seek bar, Home and a replay asked for ${served.length - asked_before} files ` +
           `(${served.slice(asked_before).join(', ')})`);
+    // Share: the link to the row shown reopens it.
+    await keys.waitForTimeout(1000);
+    await keys.mouse.move(10, 10);
+    await keys.click('#share');
+    await keys.waitForFunction(() => document.getElementById('notice').textContent !== '', null, { timeout: 5000 });
+    const shared = await keys.evaluate(() => ({ link: window.show_page.shared, said: document.getElementById('notice').textContent }));
+    const again = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+    await again.goto(shared.link);
+    await again.waitForFunction(() => window.show_page.record.length > 0, null, { timeout: 60000 });
+    const reopened = await again.evaluate(() => window.show_page.record[0]);
+    const shared_at = shared.link.replace(/.*#/, '');
+    check(shared.said.endsWith(shared.link) && Same_Frame(reopened, shared_at),
+          `Share says "${shared.said}", and the link opens on ${Frame_Text(reopened)}`);
+    await again.close();
     await keys.close();
+
+    // Snapshots: in exact mode #5:10 runs unshown from the beginning, and
+    // Left, and Left again, each restore a snapshot taken on the way and run
+    // unshown from there; every frame after each start is the record's.
+    const restoring = await Open('?exact&autoplay#5:10');
+    await restoring.waitForFunction(() => window.show_page.record.length > 0, null, { timeout: 60000 });
+    const seek_times = [];
+    for (const order of [4, 3]) {
+        const asked = Date.now();
+        await restoring.keyboard.press('ArrowLeft');
+        await restoring.waitForFunction(order => window.show_page.record.some(frame => frame.order === order),
+                                        order, { timeout: 60000, polling: 50 });
+        seek_times.push(Date.now() - asked);
+    }
+    await restoring.waitForTimeout(2000);
+    const restored = await restoring.evaluate(() => ({ record: window.show_page.record, restores: window.show_page.restores }));
+    const unlike = restored.record.filter(frame => !Same_Frame(frame, null, Record[frame.index]));
+    check(restored.restores === 2 && unlike.length === 0 && restored.record.some(frame => frame.order === 3),
+          `two snapshots restored (${restored.restores}) for Left from 5:10 and from 4:0, in ` +
+          `${seek_times.map(time => (time / 1000).toFixed(1)).join(' and ')} s; ${unlike.length} of the ` +
+          `${restored.record.length} frames after each start differ from the record` +
+          (unlike.length ? `, first ${Frame_Text(unlike[0])}` : ''));
+    await restoring.close();
+
+    // On a phone, upright and on its side: the picture as wide or as high as
+    // the screen, the controls faded until a tap, each inside the screen and
+    // none over another, below the picture when upright; a tap on pause
+    // pauses and another resumes; a double tap on the picture asks for full
+    // screen.
+    for (const [width, height] of [[390, 844], [844, 390]]) {
+        const phone = await Open('?autoplay', { viewport: { width, height }, hasTouch: true, isMobile: true });
+        await phone.waitForFunction(() => window.show_page.position !== null, null, { timeout: 60000 });
+        await phone.evaluate(() => {
+            window.full_screen_asked = 0;
+            document.documentElement.requestFullscreen = async () => { ++window.full_screen_asked; };
+        });
+        await phone.waitForTimeout(3500);
+        const Faded = () => phone.evaluate(() => document.getElementById('controls').classList.contains('faded'));
+        const faded = await Faded();
+        await phone.touchscreen.tap(width / 2, height / 3);
+        await phone.waitForTimeout(500);
+        const layout = await phone.evaluate(() => {
+            const Box = element => element.getBoundingClientRect();
+            const parts = [...document.querySelectorAll('#controls > *')].filter(part => Box(part).width > 0)
+                .map(part => ({ id: part.id, box: Box(part) }));
+            return { picture: Box(document.getElementById('show')), bar: Box(document.getElementById('controls')), parts };
+        });
+        const shown = !await Faded();
+        const Inside = box => box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height;
+        const Apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+        const overlaps = layout.parts.flatMap((a, i) => layout.parts.slice(i + 1).filter(b => !Apart(a.box, b.box))
+                                                                      .map(b => `${a.id}/${b.id}`));
+        const upright = height > width;
+        check(faded && shown && layout.parts.length >= 6 && layout.parts.every(part => Inside(part.box)) &&
+              overlaps.length === 0 && (upright ? Math.round(layout.picture.width) === width &&
+                                                  layout.bar.top >= layout.picture.bottom
+                                                : Math.round(layout.picture.height) === height),
+              `${width}x${height}: the controls faded (${faded}) until a tap shows them (${shown}); the picture ` +
+              `${layout.picture.width.toFixed(0)}x${layout.picture.height.toFixed(0)} at ${layout.picture.top.toFixed(0)}, ` +
+              `the bar from ${layout.bar.top.toFixed(0)}; ${layout.parts.map(part => part.id).join(', ')} inside the ` +
+              `screen, overlapping: ${overlaps.join(', ') || 'none'}`);
+        const Frames = () => phone.evaluate(() => window.show_page.frames.length);
+        const pause = await phone.locator('#pause').boundingBox();
+        await phone.touchscreen.tap(pause.x + pause.width / 2, pause.y + pause.height / 2);
+        await phone.waitForTimeout(300);
+        const paused_at = await Frames();
+        await phone.waitForTimeout(700);
+        const paused_still = await Frames();
+        await phone.touchscreen.tap(pause.x + pause.width / 2, pause.y + pause.height / 2);
+        await phone.waitForTimeout(700);
+        const going = await Frames();
+        await phone.touchscreen.tap(width / 2, height / 3);
+        await phone.waitForTimeout(80);
+        await phone.touchscreen.tap(width / 2, height / 3);
+        await phone.waitForTimeout(300);
+        const asked = await phone.evaluate(() => window.full_screen_asked);
+        check(paused_still === paused_at && going > paused_still && asked === 1,
+              `${width}x${height}: a tap on pause holds the frames (${paused_still - paused_at} in 0.7 s), another ` +
+              `resumes them (${going - paused_still}); a double tap asks for full screen ${asked} time(s)`);
+        await phone.close();
+    }
 
     // Addresses the show cannot reach.
     for (const [address, why] of [['#36:0', /order wants a whole number from 0 to 35, not "36"/],

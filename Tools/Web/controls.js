@@ -1,6 +1,8 @@
 // The on-screen controls of the show in the page: play and pause, a seek bar
 // with the scenes and the orders marked on it and the row under the pointer,
-// mute and volume, full screen and share. They come with a pointer move or a
+// mute and volume, full screen and share, and under the scenes a strip
+// marking where the show flashes beyond the photosensitivity guidelines'
+// limits, so that a viewer can skip it. They come with a pointer move or a
 // tap and fade a few seconds later; on a touch screen a double tap toggles
 // full screen. The page does the work; this is only the bar.
 
@@ -21,6 +23,7 @@ export class Controls {
         this.tip = Element('tip');
         this.orders = 0;
         this.rows_per_order = 0;
+        this.flash_spans = [];
         this.fade_timer = 0;
         this.last_tap = -Infinity;
         this.last_pointer = 'mouse';
@@ -40,7 +43,8 @@ export class Controls {
         volume.addEventListener('input', () => { this.muted = false; Set_Volume(); this.show(); });
         this.seek_bar.addEventListener('pointermove', event => this.point(event));
         this.seek_bar.addEventListener('pointerleave', () => { this.tip.hidden = true; });
-        this.seek_bar.addEventListener('click', event => {
+        // A pointer event's place has the fractions of a pixel that a click's lacks.
+        this.seek_bar.addEventListener('pointerup', event => {
             const at = this.point(event);
             if (at)
                 page.jump(at.order, at.row);
@@ -62,6 +66,27 @@ export class Controls {
             order.style.flex = '1';
             order.style.background = Scene_Colours[slot % Scene_Colours.length];
             return order;
+        }));
+        this.mark_flashes();
+    }
+
+    // The failing spans of the flash analysis, each [first order, first row,
+    // last order, last row].
+    flashes(spans) {
+        this.flash_spans = spans;
+        this.mark_flashes();
+    }
+
+    mark_flashes() {
+        if (!this.orders)
+            return;
+        const rows = this.orders * this.rows_per_order;
+        const Index = (order, row) => order * this.rows_per_order + row;
+        Element('flashes').replaceChildren(...this.flash_spans.map(([order, row, last_order, last_row]) => {
+            const span = document.createElement('span');
+            span.style.left = `${Index(order, row) * 100 / rows}%`;
+            span.style.width = `${(Index(last_order, last_row) + 1 - Index(order, row)) * 100 / rows}%`;
+            return span;
         }));
     }
 

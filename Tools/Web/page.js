@@ -21,6 +21,7 @@
 // and the show's clock stands still.
 
 import { Controls } from './controls.js';
+import { Snapshots } from './snapshots.js';
 
 const Period = 1000 / 60;
 const Sample_Rate = 44100;
@@ -131,6 +132,7 @@ class Page {
         this.addressed_at = -Infinity;
         this.slots = [];               // the scene of every order
         this.sound_base = null;
+        this.restores = 0;             // snapshots restored, for the browser test
         this.on_shown = [];
         this.finished = null;
         this.finish = () => {};
@@ -280,18 +282,60 @@ class Page {
     }
 
     // While the program runs unshown to its start; done once it is there.
-    fast_forward(order, start, at, done) {
+    // A snapshot is due at the first frame of each order passed, and one is
+    // restored, at the first frame, when it lies between there and the start.
+    fast_forward(start, at_order, at_row, done) {
         if (done) {
             this.fast = null;
+            this.snapshot_due = this.restore_due = null;
             message.textContent = '';
             this.due = 0;
             if (this.running && !this.exact)
                 this.sound.port.postMessage({ command: 'play' });
             return;
         }
-        this.fast = { order, start };
-        if (this.running && at)
-            message.textContent = `Going to ${start}: at ${at}\u2026`;
+        if (!this.fast)
+            this.fast = { order: start.order, start, at: null };
+        if (at_order < 0)
+            return;
+        const at = { order: at_order, row: at_row };
+        if (!this.fast.at)
+            this.restore_due = snapshots.best(start, at);
+        else if (at.order !== this.fast.at.order && !snapshots.has(at.order) && this.exact_player)
+            this.snapshot_due = at;
+        this.fast.at = at;
+        if (this.running)
+            message.textContent = `Going to ${start.text}: at ${this.position_text(at.order, at.row)}\u2026`;
+    }
+
+    // The program waits for a frame: its snapshot, or the snapshot restored
+    // in its place.
+    snapshot() {
+        const runtime = this.runtime, player = this.exact_player;
+        const program = { memory: new Uint8Array(runtime.memory().buffer, 0, this.module._Web_Memory_Used()),
+                          unwound: runtime.unwound };
+        const rows = { rows: this.heard_rows.rows.slice(), next: this.heard_rows.next, word: this.heard_rows.word };
+        snapshots.take(this.snapshot_due, program, { memory: player.openmpt.HEAPU8, state: player.state() }, rows);
+        this.snapshot_due = null;
+    }
+
+    restore() {
+        const snapshot = this.restore_due, runtime = this.runtime, player = this.exact_player;
+        this.restore_due = null;
+        if (!player || player.openmpt.HEAPU8.length !== snapshot.player.length || !player.same(snapshot.player_state))
+            return;
+        const memory = runtime.memory();
+        if (memory.buffer.byteLength < snapshot.program.length) {
+            memory.grow(Math.ceil((snapshot.program.length - memory.buffer.byteLength) / 65536));
+            runtime.grown();
+        }
+        const restored = snapshots.restore(snapshot, new Uint8Array(memory.buffer), player.openmpt.HEAPU8);
+        runtime.unwound = restored.unwound;
+        player.set_state(restored.player_state);
+        this.heard_rows = Object.assign(new Heard_Rows(), restored.rows, { rows: restored.rows.rows.slice() });
+        this.fast.at = snapshot.at;
+        this.module._Web_Restored(this.fast.start.order, this.fast.start.row);
+        ++this.restores;
     }
 
     now() { return ((this.hidden_at ?? performance.now()) - this.opened - this.hidden_for) % 4294967296; }
@@ -367,6 +411,10 @@ class Page {
     async wait_frame() {
         while (this.hidden_at !== null)
             await new Promise(resume => this.on_shown.push(resume));
+        if (this.restore_due)
+            this.restore();
+        else if (this.snapshot_due)
+            this.snapshot();
         if (this.exact || this.fast)
             return new Promise(resolve => {
                 const channel = new MessageChannel();
@@ -548,6 +596,17 @@ class Exact_Player {
         return player;
     }
 
+    // What a snapshot keeps besides the memory; a snapshot fits another
+    // player only where the module and its scratch lie at the same places.
+    state() { return { module: this.module, scratch: this.scratch, rendered: this.rendered, ended: this.ended }; }
+
+    same(state) { return state.module === this.module && state.scratch === this.scratch; }
+
+    set_state(state) {
+        this.rendered = state.rendered;
+        this.ended = state.ended;
+    }
+
     // Each piece rendered adds the row playing after it to `rows`.
     render_to(samples, rows) {
         const openmpt = this.openmpt;
@@ -611,11 +670,13 @@ async function Load_Files() {
 }
 
 let files = null;
+const snapshots = new Snapshots();
 
 function Start_Program() {
     page.ended_with = null;
     page.fast = null;
     page.position = null;
+    page.addressed_at = -Infinity;
     page.sound_base = null;
     page.finished = new Promise(resolve => { page.finish = resolve; });
     // A fresh instance each time: the scenes keep their state for the
@@ -634,4 +695,7 @@ function Start_Program() {
 Load_Files().then(loaded => {
     files = loaded;
     Start_Program();
+    // Made with the page by the capture's flash analysis.
+    fetch('flashes.json').then(response => response.json()).then(flashes => page.controls.flashes(flashes.spans))
+        .catch(() => {});
 }).catch(failure => { message.textContent = 'The show cannot load: ' + (failure.message || failure); });
