@@ -402,8 +402,10 @@ try {
     await restoring.waitForTimeout(2000);
     const restored = await restoring.evaluate(() => ({ record: window.show_page.record, restores: window.show_page.restores }));
     const unlike = restored.record.filter(frame => !Same_Frame(frame, null, Record[frame.index]));
-    check(restored.restores === 2 && unlike.length === 0 && restored.record.some(frame => frame.order === 3),
-          `two snapshots restored (${restored.restores}) for Left from 5:10 and from 4:0, in ` +
+    const firsts = [4, 3].map(order => restored.record.find(frame => frame.order === order));
+    check(restored.restores === 2 && unlike.length === 0 && Same_Frame(firsts[0], '4:0') && Same_Frame(firsts[1], '3:0'),
+          `two snapshots restored (${restored.restores}) for Left from 5:10 and from 4:0, starting on ` +
+          `${firsts.map(Frame_Text).join(' and ')}, in ` +
           `${seek_times.map(time => (time / 1000).toFixed(1)).join(' and ')} s; ${unlike.length} of the ` +
           `${restored.record.length} frames after each start differ from the record` +
           (unlike.length ? `, first ${Frame_Text(unlike[0])}` : ''));

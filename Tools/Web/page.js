@@ -314,8 +314,7 @@ class Page {
         const runtime = this.runtime, player = this.exact_player;
         const program = { memory: new Uint8Array(runtime.memory().buffer, 0, this.module._Web_Memory_Used()),
                           unwound: runtime.unwound };
-        const rows = { rows: this.heard_rows.rows.slice(), next: this.heard_rows.next, word: this.heard_rows.word };
-        snapshots.take(this.snapshot_due, program, { memory: player.openmpt.HEAPU8, state: player.state() }, rows);
+        snapshots.take(this.snapshot_due, program, { memory: player.openmpt.HEAPU8, state: player.state() });
         this.snapshot_due = null;
     }
 
@@ -332,7 +331,6 @@ class Page {
         const restored = snapshots.restore(snapshot, new Uint8Array(memory.buffer), player.openmpt.HEAPU8);
         runtime.unwound = restored.unwound;
         player.set_state(restored.player_state);
-        this.heard_rows = Object.assign(new Heard_Rows(), restored.rows, { rows: restored.rows.rows.slice() });
         this.fast.at = snapshot.at;
         this.module._Web_Restored(this.fast.start.order, this.fast.start.row);
         ++this.restores;

@@ -51,7 +51,7 @@ function Same(a, b, start, end) {
 
 export class Snapshots {
     constructor() {
-        this.taken = [];           // {at: {order, row}, program, player, unwound, player_state, rows}
+        this.taken = [];           // {at: {order, row}, program, player, unwound, player_state}
         this.base = null;          // {program, player}: the first snapshot's bytes
     }
 
@@ -69,11 +69,12 @@ export class Snapshots {
     }
 
     // `program`: {memory (Uint8Array of the memory in use), unwound};
-    // `player`: {memory (Uint8Array), state}; `rows`: the positions heard.
-    take(at, program, player, rows) {
+    // `player`: {memory (Uint8Array), state}. The positions the player has
+    // handed out need no keeping: it hands out the one it renders to.
+    take(at, program, player) {
         const first = !this.base;
         const snapshot = {
-            at, unwound: program.unwound, player_state: { ...player.state }, rows,
+            at, unwound: program.unwound, player_state: { ...player.state },
             program: Kept_Memory.keep(program.memory, this.base?.program),
             player: Kept_Memory.keep(player.memory, this.base?.player),
         };
@@ -87,6 +88,6 @@ export class Snapshots {
     restore(snapshot, program_memory, player_memory) {
         snapshot.program.restore(program_memory, this.base.program);
         snapshot.player.restore(player_memory, this.base.player);
-        return { unwound: snapshot.unwound, player_state: { ...snapshot.player_state }, rows: snapshot.rows };
+        return { unwound: snapshot.unwound, player_state: { ...snapshot.player_state } };
     }
 }
