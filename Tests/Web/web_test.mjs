@@ -386,13 +386,15 @@ try {
     await again.close();
     await keys.close();
 
-    // Snapshots: in exact mode #5:10 runs unshown from the beginning, and
+    // Snapshots: in exact mode #13:10 runs unshown from the beginning, and
     // Left, and Left again, each restore a snapshot taken on the way and run
-    // unshown from there; every frame after each start is the record's.
-    const restoring = await Open('?exact&autoplay#5:10');
+    // unshown from there; every frame after each start is the record's. The
+    // tunnel draws on its last frame, so a snapshot that missed the frame
+    // loop's own state would show there.
+    const restoring = await Open('?exact&autoplay#13:10');
     await restoring.waitForFunction(() => window.show_page.record.length > 0, null, { timeout: 60000 });
     const seek_times = [];
-    for (const order of [4, 3]) {
+    for (const order of [12, 11]) {
         const asked = Date.now();
         await restoring.keyboard.press('ArrowLeft');
         await restoring.waitForFunction(order => window.show_page.record.some(frame => frame.order === order),
@@ -402,9 +404,9 @@ try {
     await restoring.waitForTimeout(2000);
     const restored = await restoring.evaluate(() => ({ record: window.show_page.record, restores: window.show_page.restores }));
     const unlike = restored.record.filter(frame => !Same_Frame(frame, null, Record[frame.index]));
-    const firsts = [4, 3].map(order => restored.record.find(frame => frame.order === order));
-    check(restored.restores === 2 && unlike.length === 0 && Same_Frame(firsts[0], '4:0') && Same_Frame(firsts[1], '3:0'),
-          `two snapshots restored (${restored.restores}) for Left from 5:10 and from 4:0, starting on ` +
+    const firsts = [12, 11].map(order => restored.record.find(frame => frame.order === order));
+    check(restored.restores === 2 && unlike.length === 0 && Same_Frame(firsts[0], '12:0') && Same_Frame(firsts[1], '11:0'),
+          `two snapshots restored (${restored.restores}) for Left from 13:10 and from 12:0, starting on ` +
           `${firsts.map(Frame_Text).join(' and ')}, in ` +
           `${seek_times.map(time => (time / 1000).toFixed(1)).join(' and ')} s; ${unlike.length} of the ` +
           `${restored.record.length} frames after each start differ from the record` +

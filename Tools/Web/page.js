@@ -409,6 +409,10 @@ class Page {
     async wait_frame() {
         while (this.hidden_at !== null)
             await new Promise(resume => this.on_shown.push(resume));
+        // The program has unwound its stack into memory only once this call
+        // has returned to it.
+        if (this.restore_due || this.snapshot_due)
+            await null;
         if (this.restore_due)
             this.restore();
         else if (this.snapshot_due)
