@@ -370,6 +370,15 @@ try {
     check(served.length === asked_before && served.slice(keys_from).filter(name => name === '/zizo.data').length === 1,
           `after the first start, Right, Left, the seek bar, Home and a replay asked for ${served.length - asked_before} files ` +
           `(${served.slice(asked_before).join(', ')})`);
+    // The strip of the spans that flash: as many as the analysis found, all
+    // in the tunnel and the warped picture (orders 10 to 29).
+    const strip = await keys.evaluate(async () => ({
+        spans: (await (await fetch('flashes.json')).json()).spans.length,
+        marks: [...document.querySelectorAll('#flashes span')].map(mark => parseFloat(mark.style.left) * 36 / 100),
+    }));
+    check(strip.spans > 0 && strip.marks.length === strip.spans && strip.marks.every(order => order >= 10 && order < 30),
+          `the seek bar marks the ${strip.marks.length} spans that flash, from order ` +
+          `${Math.min(...strip.marks).toFixed(1)} to ${Math.max(...strip.marks).toFixed(1)}`);
     // Share: the link to the row shown reopens it.
     await keys.waitForTimeout(1000);
     await keys.mouse.move(10, 10);

@@ -111,9 +111,7 @@ export class Controls {
             Element('head').style.left = `${index * 100 / (this.orders * this.rows_per_order)}%`;
             Element('time').textContent = position.text;
         }
-        const pause = Element('pause');
-        pause.innerHTML = this.page.paused() ? '&#x25B6;' : '&#x23F8;';
-        pause.setAttribute('aria-label', this.page.paused() ? 'Play' : 'Pause');
+        Element('pause').textContent = this.page.paused() ? 'Play' : 'Pause';
     }
 
     show() {
