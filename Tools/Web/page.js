@@ -130,6 +130,7 @@ class Page {
         this.jump_asked = false;
         this.position = null;          // {order, row, text, read, slot} playing, as the program tells
         this.addressed_at = -Infinity;
+        this.addressed_order = -1;
         this.slots = [];               // the scene of every order
         this.sound_base = null;
         this.restores = 0;             // snapshots restored, for the browser test
@@ -248,15 +249,18 @@ class Page {
     // The program tells the row playing whenever it changes.
     playing(order, row, text, read, slot) {
         this.position = { order, row, text, read, slot };
-        this.follow_address(false);
+        this.follow_address(this.paused());
         this.controls.update(this.position);
     }
 
+    // At once on a pause and on a new order, else at most so often.
     follow_address(now) {
         const at = performance.now();
-        if (!this.position || (!now && at - this.addressed_at < Address_Interval))
+        if (!this.position ||
+            (!now && at - this.addressed_at < Address_Interval && this.position.order === this.addressed_order))
             return;
         this.addressed_at = at;
+        this.addressed_order = this.position.order;
         history.replaceState(null, '', location.pathname + location.search + '#' + this.position.text);
     }
 
