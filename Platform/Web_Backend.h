@@ -10,9 +10,17 @@
 // advances by exactly one frame period at every flip and the music position
 // follows the frames, as in the virtual backend; every frame goes to the page
 // as a line of the show's record (the order and row heard at the frame's
-// pump, the scene, the hash of the picture).
+// pump, the scene, the hash of the picture); in real time only the first
+// frame shown at a start elsewhere does.
+//
+// A start at ORDER:ROW runs the show as exact mode does, unshown and as fast
+// as the browser lets it, up to the first frame drawn while that row plays;
+// the real clock (carrying the stepped time on) and the music from that row
+// then take over. The page is told the row playing at every shown frame, so
+// that its address and controls follow the show.
 
 #include "Platform.h"
+#include "Show_Position.h"
 #include "Web_Sound.h"
 
 #include <deque>
@@ -26,6 +34,15 @@ public:
     using Scene_Of = int (*)(int current_slot);
 
     explicit Web_Backend(Scene_Of scene_of);
+    ~Web_Backend() override;
+
+    // Before the show starts: where it is first shown.
+    void start_at(Show_Position start);
+    // While the show runs unshown to its start, with the music playing.
+    bool frame_hidden() const { return m_fast && m_sound.playing(); }
+    // The page has restored a snapshot taken while running unshown to an
+    // earlier start.
+    void restored(Show_Position start);
 
     Window create_window(const char* class_name, const char* title, int width, int height,
                          Window_Proc proc) override;
@@ -50,8 +67,18 @@ public:
 private:
     void pump_keys();
     void post(uint32_t message, uintptr_t wparam);
+    void hand_over();
 
     bool m_exact;
+    bool m_fast = false;
+    bool m_record_due = false; // the first frame shown at a start elsewhere
+    Show_Position m_start;
+    // The real clock: this reading at that time of the page's clock; the
+    // first reading sets it.
+    bool m_clock_due = true;
+    uint32_t m_clock_base = 0;
+    double m_clock_since = 0;
+    uint32_t m_shown_position = 0xFFFFFFFF; // the row the page was last told of
     Scene_Of m_scene_of;
     // Exact mode: what the last pump saw, for the record; -1 before the
     // first (the letterbox picture is shown before the loop starts).

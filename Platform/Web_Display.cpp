@@ -59,11 +59,13 @@ int Web_Display::flip() {
         return 1;
     // Canvas pixels are the bytes R, G, B, A; the frame's top byte is not
     // meant as opacity, so every pixel is made opaque.
-    for (size_t i = 0; i < m_back.size(); ++i) {
-        uint32_t p = m_back[i];
-        m_shown[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    if (!m_owner.frame_hidden()) {
+        for (size_t i = 0; i < m_back.size(); ++i) {
+            uint32_t p = m_back[i];
+            m_shown[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        }
+        Web_Show_Frame(m_shown.data(), m_width, m_height);
     }
-    Web_Show_Frame(m_shown.data(), m_width, m_height);
     Web_Wait_Frame();
     m_owner.frame_presented(m_back.data(), m_width, m_height);
     return 0;

@@ -133,6 +133,8 @@ void Web_Sound::free_module(uint32_t module) {
 
 void Web_Sound::free_device() {}
 
+void Web_Sound::follow_frames(bool on) { m_exact = on; }
+
 void Web_Sound::frame_presented(int frames_per_second) {
     if (!m_exact)
         return;

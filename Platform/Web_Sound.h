@@ -35,6 +35,10 @@ public:
 
     // Exact mode: one frame has been shown.
     void frame_presented(int frames_per_second);
+    // Whether the position follows the frames, as in exact mode; a start
+    // elsewhere follows them until it is reached, and then plays from there.
+    void follow_frames(bool on);
+    bool playing() const { return m_playing; }
 
 private:
     static constexpr uint32_t Module_Handle = 1;

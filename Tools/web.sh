@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the show for web browsers into build/web/: index.html, the program
-# (zizo.js, zizo.wasm), its data (zizo.data) and the sound worklet with
-# libopenmpt in WebAssembly (from npm's chiptune3). The same Code/ and Lib/
-# as the native program, with the web backend of Platform/, compiled by
-# Debian's emscripten; libjpeg is libjpeg-turbo from Debian's sources,
-# compiled by emscripten too. Serve build/web/ with any static web server.
+# (zizo.js, zizo.wasm), its data (zizo.data), the flash analysis's failing
+# spans (flashes.json) and the sound worklet with libopenmpt in WebAssembly
+# (from npm's chiptune3). The same Code/ and Lib/ as the native program, with
+# the web backend of Platform/, compiled by Debian's emscripten; libjpeg is
+# libjpeg-turbo from Debian's sources, compiled by emscripten too. Serve
+# build/web/ compressed, with `node Tools/Web/serve.mjs build/web 8000` or any
+# static web server that compresses: a quarter of the bytes go over the wire.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 Tools/deps.sh web
@@ -21,6 +23,15 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build/release -j "$jobs" --target zizo-data
 rm -rf "$deps/data"
 build/release/zizo-data "$deps/data" > /dev/null
+
+# The flash analysis of the whole show, for the seek bar's strip of the spans
+# that flash beyond the photosensitivity limits; made again when the
+# generator or the capture has changed.
+cmake --build build/release -j "$jobs" --target zizo-capture
+if [ ! -f "$deps/flashes.csv" ] || [ build/release/zizo-capture -nt "$deps/flashes.csv" ] ||
+  [ build/release/zizo-data -nt "$deps/flashes.csv" ]; then
+  build/release/zizo-capture --data "$deps/data" --flashes "$deps/flashes.csv" 2> /dev/null
+fi
 
 # npm packages, as the lock file pins them.
 cp Tools/Web/package.json Tools/Web/package-lock.json "$deps/"
@@ -64,10 +75,25 @@ printf '%s\n' "${sources[@]}" | xargs -P "$jobs" -I{} bash -c \
 objects=("$deps"/objects/*.o)
 em++ "${flags[@]}" "${objects[@]}" "$deps/jpeg/build/libjpeg.a" -o "$out/zizo.js" \
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 -sEXPORT_NAME=Zizo_Show -sENVIRONMENT=web \
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB --preload-file "$deps/data@/"
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sEXPORTED_RUNTIME_METHODS=UTF8ToString --preload-file "$deps/data@/"
 
 # The page and the sound.
-cp Tools/Web/index.html Tools/Web/page.js Tools/Web/sound.worklet.js "$out/"
+cp Tools/Web/index.html Tools/Web/page.js Tools/Web/controls.js Tools/Web/snapshots.js Tools/Web/sound.worklet.js "$out/"
 cp "$deps/node_modules/chiptune3/libopenmpt.worklet.js" "$out/"
 cp "$deps/node_modules/chiptune3/LICENSE" "$out/libopenmpt.worklet.LICENSE"
-echo "built $out/: serve it and open index.html"
+# The failing frames of the analysis as spans of rows, each [first order,
+# first row, last order, last row].
+awk -F, 'NR > 1 {
+    split($2, at, ":"); failing = $8 ~ /failure$/
+    if (failing && !open) { first = at[1] ", " at[2]; open = 1 }
+    if (failing) last = at[1] ", " at[2]
+    if (!failing && open) { spans = spans (spans ? ", " : "") "[" first ", " last "]"; open = 0 }
+  }
+  END {
+    if (open) spans = spans (spans ? ", " : "") "[" first ", " last "]"
+    print "{ \"spans\": [" spans "] }"
+  }' "$deps/flashes.csv" > "$out/flashes.json"
+# The sizes of what the page fetches with a progress bar, as served uncompressed.
+printf '{ "zizo.wasm": %d, "zizo.data": %d }\n' "$(stat -c %s "$out/zizo.wasm")" "$(stat -c %s "$out/zizo.data")" \
+  > "$out/files.json"
+echo "built $out/: serve it compressed (node Tools/Web/serve.mjs, or any web server that compresses) and open index.html"

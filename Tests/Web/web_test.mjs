@@ -8,6 +8,10 @@
 // was due, and once shown the show ends at order 36 with the music; and in
 // exact mode every frame of the whole show, its order and row heard, scene
 // and picture, is the record's, also when the clock reads early or 0.
+// Watching: Space pauses both clocks and goes on in step, F1 shows the
+// overlay, the address follows the row shown; a link to ORDER:ROW, Right,
+// Left and Home each start on the record's first frame at that row, and an
+// address the show cannot reach starts it from the beginning, saying why.
 //
 // node web_test.mjs WEB_DIR RECORD, with NODE_PATH holding playwright-core:
 // WEB_DIR as Tools/web.sh builds it, RECORD the show's record
@@ -42,8 +46,10 @@ function check(ok, what) {
 }
 
 const Types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
+const served = [];              // every file asked for, in order
 const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    served.push(name);
     const file = path.join(web_dir, name);
     fs.readFile(file, (error, bytes) => {
         if (error) {
@@ -65,8 +71,8 @@ const browser = await chromium.launch({
            '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
 });
 
-async function Open(query) {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+async function Open(query, options = { viewport: { width: 1280, height: 720 } }) {
+    const page = await browser.newPage(options);
     page.on('pageerror', error => console.log('page error:', error.message));
     page.on('console', text => console.log('page:', text.text()));
     await page.goto(`${site}/index.html${query}`);
@@ -83,8 +89,24 @@ function Spread(times) {
 try {
     // Real time, with sound.
     const opening = Date.now();
-    const page = await Open('');
+    const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+    page.on('pageerror', error => console.log('page error:', error.message));
+    // Every text the loading line shows.
+    await page.addInitScript(() => {
+        window.loading_said = [];
+        addEventListener('DOMContentLoaded', () => {
+            const line = document.getElementById('message');
+            new MutationObserver(() => window.loading_said.push(line.textContent)).observe(line, { childList: true });
+        });
+    });
+    await page.goto(`${site}/index.html`);
     await page.waitForSelector('#button:not([hidden])', { timeout: 60000 });
+    const loading = await page.evaluate(() => window.loading_said);
+    const Loading_Line = /^Loading: ([\d.]+) of ([\d.]+) MB, (\d+)%$/;
+    const percents = loading.filter(text => Loading_Line.test(text)).map(text => Number(Loading_Line.exec(text)[3]));
+    check(percents.length > 2 && percents[0] === 0 && percents.at(-1) === 100 &&
+          percents.every((percent, i) => i === 0 || percent >= percents[i - 1]) && loading.at(-1) === '',
+          `loading shows bytes and percent from 0 to 100 (${percents.length} steps, "${loading.find(text => / [1-9]\d%/.test(text))}")`);
     console.log(`info: the play button shows ${Date.now() - opening} ms after the page was asked for`);
     const letterbox = await page.evaluate(() => {
         const pixels = document.getElementById('show').getContext('2d').getImageData(0, 0, 640, 480).data;
@@ -154,6 +176,42 @@ try {
     check(advanced > 8 && positions.every((p, i) => i === 0 || p.heard >= positions[i - 1].heard) && off <= 1,
           `the position heard advanced ${advanced} rows in ${(positions[9].seconds - positions[0].seconds).toFixed(1)} s of ` +
           `audio clock, never back, at most ${off} row from the module's row at the clock's sample`);
+
+    // Space pauses: no frame comes, the show's clock and the audio clock stand
+    // still and the address names the row shown; Space again goes on with the
+    // two clocks moving alike.
+    const moment = () => page.evaluate(() => {
+        const p = window.show_page;
+        return { frames: p.frames.length, clock: p.now(), heard: p.heard_frame() / p.audio.sampleRate * 1000,
+                 audio: p.audio.state, address: location.hash, text: p.position.text };
+    });
+    await page.keyboard.press('Space');
+    await page.waitForTimeout(300);
+    const paused_from = await moment();
+    await page.waitForTimeout(1500);
+    const paused_to = await moment();
+    await page.keyboard.press('Space');
+    await page.waitForTimeout(1500);
+    const resumed = await moment();
+    check(paused_to.frames === paused_from.frames && paused_to.clock === paused_from.clock &&
+          paused_to.heard === paused_from.heard && paused_to.audio === 'suspended' &&
+          paused_to.address === '#' + paused_to.text,
+          `paused for 1.5 s at ${paused_to.address}: ${paused_to.frames - paused_from.frames} frames, the clock moved ` +
+          `${(paused_to.clock - paused_from.clock).toFixed(0)} ms and the audio heard ` +
+          `${(paused_to.heard - paused_from.heard).toFixed(0)} ms (audio ${paused_to.audio}; playing ${paused_to.text})`);
+    const paused_apart = (resumed.clock - paused_to.clock) - (resumed.heard - paused_to.heard);
+    check(resumed.frames - paused_to.frames > 60 && resumed.audio === 'running' && Math.abs(paused_apart) < 100,
+          `resumed: ${resumed.frames - paused_to.frames} frames in 1.5 s, the show's clock and the audio apart by ` +
+          `${paused_apart.toFixed(0)} ms; the address now ${resumed.address}`);
+    const overlay = async () => {
+        await page.keyboard.press('F1');
+        await page.waitForTimeout(200);
+        return page.evaluate(() => ({ shown: !document.getElementById('overlay').hidden,
+                                      text: document.getElementById('overlay').textContent }));
+    };
+    const overlay_on = await overlay(), overlay_off = await overlay();
+    check(overlay_on.shown && /^PLAYING \d+:\d\d  READ \d+:\d\d\nSCENE 0\n[\d.]+ FPS\nFRAME [\d.]+ MS\nSOUND [-+]\d+ MS/.test(overlay_on.text) &&
+          !overlay_off.shown, `F1 shows the overlay and hides it again: ${JSON.stringify(overlay_on.text)}`);
 
     // The output clock read every 2 ms for 3 s, while the show reads it too;
     // every third reading is 29 ms early, 0, or not there yet.
@@ -257,6 +315,185 @@ try {
           `showing, the show's clock ${apart >= 0 ? 'ahead of' : 'behind'} the audio by ${Math.abs(apart).toFixed(0)} ms`);
     await hiding.close();
 
+    // A start elsewhere records its first frame: in real time, on the keys,
+    // each is the record's first frame at that row.
+    const First_Frame = at => {
+        const [order, row] = at.split(':').map(Number);
+        return Record.find(frame => frame.order === order && frame.row === row);
+    };
+    const Same_Frame = (frame, at, expected = First_Frame(at)) => {
+        return frame && frame.index === expected.index && frame.order === expected.order && frame.row === expected.row &&
+               frame.hash === expected.hash;
+    };
+    const Frame_Text = frame => frame ? `frame ${frame.index} ${frame.order}:${frame.row} ${frame.hash}` : 'none';
+    const keys_from = served.length;
+    const keys = await Open('?autoplay#3:0');
+    const Starts = count => keys.waitForFunction(count => window.show_page.record.length >= count &&
+                                                         window.show_page.position !== null, count, { timeout: 60000 });
+    const Keyed = async (key, count) => {
+        if (key)
+            await keys.keyboard.press(key);
+        await Starts(count);
+        await keys.waitForTimeout(300);
+        return keys.evaluate(() => ({ frame: window.show_page.record.at(-1), address: location.hash,
+                                      order: window.show_page.position.order }));
+    };
+    let asked_before = null;
+    for (const [key, at, count] of [[null, '3:0', 1], ['ArrowRight', '4:0', 2], ['ArrowLeft', '3:0', 3]]) {
+        const started = await Keyed(key, count);
+        asked_before ??= served.length;
+        check(Same_Frame(started.frame, at) && started.address.startsWith(`#${at.split(':')[0]}:`),
+              `${key ? key + ' starts' : '#3:0 opens'} on ${Frame_Text(started.frame)}, the record's first at ${at}; ` +
+              `the address follows: ${started.address}`);
+    }
+    // The seek bar: the row under the pointer, and a click starts there.
+    const Row_Share = (order, row) => (order * 64 + row + 0.5) / (36 * 64);
+    await keys.mouse.move(10, 10);
+    const seek = await keys.locator('#seek').boundingBox();
+    await keys.mouse.move(seek.x + seek.width * Row_Share(2, 32), seek.y + seek.height / 2);
+    const tip = await keys.evaluate(() => document.getElementById('tip').textContent);
+    await keys.mouse.click(seek.x + seek.width * Row_Share(2, 32), seek.y + seek.height / 2);
+    const sought = await Keyed(null, 4);
+    check(tip === '2:32' && Same_Frame(sought.frame, '2:32'),
+          `the seek bar shows ${tip} under the pointer, and a click there starts on ${Frame_Text(sought.frame)}`);
+    await keys.keyboard.press('Home');
+    await keys.waitForFunction(() => window.show_page.position?.order === 0, null, { timeout: 10000 });
+    const home = await keys.evaluate(() => ({ records: window.show_page.record.length, address: location.hash,
+                                              playing: window.show_page.position.text }));
+    check(home.records === 4 && home.address.startsWith('#0:'),
+          `Home starts from the beginning: playing ${home.playing}, the address ${home.address}, ${home.records} starts recorded`);
+    // Four starts elsewhere and a replay, and nothing is downloaded again.
+    await keys.keyboard.press('Escape');
+    await keys.waitForSelector('#button:not([hidden])', { timeout: 5000 });
+    await keys.click('#button');
+    await keys.waitForFunction(() => window.show_page.position !== null, null, { timeout: 10000 });
+    check(served.length === asked_before && served.slice(keys_from).filter(name => name === '/zizo.data').length === 1,
+          `after the first start, Right, Left, the seek bar, Home and a replay asked for ${served.length - asked_before} files ` +
+          `(${served.slice(asked_before).join(', ')})`);
+    // The strip of the spans that flash: as many as the analysis found, all
+    // in the tunnel and the warped picture (orders 10 to 29).
+    const strip = await keys.evaluate(async () => ({
+        spans: (await (await fetch('flashes.json')).json()).spans.length,
+        marks: [...document.querySelectorAll('#flashes span')].map(mark => parseFloat(mark.style.left) * 36 / 100),
+    }));
+    check(strip.spans > 0 && strip.marks.length === strip.spans && strip.marks.every(order => order >= 10 && order < 30),
+          `the seek bar marks the ${strip.marks.length} spans that flash, from order ` +
+          `${Math.min(...strip.marks).toFixed(1)} to ${Math.max(...strip.marks).toFixed(1)}`);
+    // Share: the link to the row shown reopens it.
+    await keys.waitForTimeout(1000);
+    await keys.mouse.move(10, 10);
+    await keys.click('#share');
+    await keys.waitForFunction(() => document.getElementById('notice').textContent !== '', null, { timeout: 5000 });
+    const shared = await keys.evaluate(() => ({ link: window.show_page.shared, said: document.getElementById('notice').textContent }));
+    const again = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+    await again.goto(shared.link);
+    await again.waitForFunction(() => window.show_page.record.length > 0, null, { timeout: 60000 });
+    const reopened = await again.evaluate(() => window.show_page.record[0]);
+    const shared_at = shared.link.replace(/.*#/, '');
+    check(shared.said.endsWith(shared.link) && Same_Frame(reopened, shared_at),
+          `Share says "${shared.said}", and the link opens on ${Frame_Text(reopened)}`);
+    await again.close();
+    await keys.close();
+
+    // Snapshots: in exact mode #13:10 runs unshown from the beginning, and
+    // Left, and Left again, each restore a snapshot taken on the way and run
+    // unshown from there; every frame after each start is the record's. The
+    // tunnel draws on its last frame, so a snapshot that missed the frame
+    // loop's own state would show there.
+    const restoring = await Open('?exact&autoplay#13:10');
+    await restoring.waitForFunction(() => window.show_page.record.length > 0, null, { timeout: 60000 });
+    const seek_times = [];
+    for (const order of [12, 11]) {
+        const asked = Date.now();
+        await restoring.keyboard.press('ArrowLeft');
+        await restoring.waitForFunction(order => window.show_page.record.some(frame => frame.order === order),
+                                        order, { timeout: 60000, polling: 50 });
+        seek_times.push(Date.now() - asked);
+    }
+    await restoring.waitForTimeout(2000);
+    const restored = await restoring.evaluate(() => ({ record: window.show_page.record, restores: window.show_page.restores }));
+    const unlike = restored.record.filter(frame => !Same_Frame(frame, null, Record[frame.index]));
+    const firsts = [12, 11].map(order => restored.record.find(frame => frame.order === order));
+    check(restored.restores === 2 && unlike.length === 0 && Same_Frame(firsts[0], '12:0') && Same_Frame(firsts[1], '11:0'),
+          `two snapshots restored (${restored.restores}) for Left from 13:10 and from 12:0, starting on ` +
+          `${firsts.map(Frame_Text).join(' and ')}, in ` +
+          `${seek_times.map(time => (time / 1000).toFixed(1)).join(' and ')} s; ${unlike.length} of the ` +
+          `${restored.record.length} frames after each start differ from the record` +
+          (unlike.length ? `, first ${Frame_Text(unlike[0])}` : ''));
+    await restoring.close();
+
+    // On a phone, upright and on its side: the picture as wide or as high as
+    // the screen, the controls faded until a tap, each inside the screen and
+    // none over another, below the picture when upright; a tap on pause
+    // pauses and another resumes; a double tap on the picture asks for full
+    // screen.
+    for (const [width, height] of [[390, 844], [844, 390]]) {
+        const phone = await Open('?autoplay', { viewport: { width, height }, hasTouch: true, isMobile: true });
+        await phone.waitForFunction(() => window.show_page.position !== null, null, { timeout: 60000 });
+        await phone.evaluate(() => {
+            window.full_screen_asked = 0;
+            document.documentElement.requestFullscreen = async () => { ++window.full_screen_asked; };
+        });
+        await phone.waitForTimeout(3500);
+        const Faded = () => phone.evaluate(() => document.getElementById('controls').classList.contains('faded'));
+        const faded = await Faded();
+        await phone.touchscreen.tap(width / 2, height / 3);
+        await phone.waitForTimeout(500);
+        const layout = await phone.evaluate(() => {
+            const Box = element => element.getBoundingClientRect();
+            const parts = [...document.querySelectorAll('#controls > *')].filter(part => Box(part).width > 0)
+                .map(part => ({ id: part.id, box: Box(part) }));
+            return { picture: Box(document.getElementById('show')), bar: Box(document.getElementById('controls')), parts };
+        });
+        const shown = !await Faded();
+        const Inside = box => box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height;
+        const Apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+        const overlaps = layout.parts.flatMap((a, i) => layout.parts.slice(i + 1).filter(b => !Apart(a.box, b.box))
+                                                                      .map(b => `${a.id}/${b.id}`));
+        const upright = height > width;
+        check(faded && shown && layout.parts.length >= 6 && layout.parts.every(part => Inside(part.box)) &&
+              overlaps.length === 0 && (upright ? Math.round(layout.picture.width) === width &&
+                                                  layout.bar.top >= layout.picture.bottom
+                                                : Math.round(layout.picture.height) === height),
+              `${width}x${height}: the controls faded (${faded}) until a tap shows them (${shown}); the picture ` +
+              `${layout.picture.width.toFixed(0)}x${layout.picture.height.toFixed(0)} at ${layout.picture.top.toFixed(0)}, ` +
+              `the bar from ${layout.bar.top.toFixed(0)}; ${layout.parts.map(part => part.id).join(', ')} inside the ` +
+              `screen, overlapping: ${overlaps.join(', ') || 'none'}`);
+        const Frames = () => phone.evaluate(() => window.show_page.frames.length);
+        const pause = await phone.locator('#pause').boundingBox();
+        await phone.touchscreen.tap(pause.x + pause.width / 2, pause.y + pause.height / 2);
+        await phone.waitForTimeout(300);
+        const paused_at = await Frames();
+        await phone.waitForTimeout(700);
+        const paused_still = await Frames();
+        await phone.touchscreen.tap(pause.x + pause.width / 2, pause.y + pause.height / 2);
+        await phone.waitForTimeout(700);
+        const going = await Frames();
+        await phone.touchscreen.tap(width / 2, height / 3);
+        await phone.waitForTimeout(80);
+        await phone.touchscreen.tap(width / 2, height / 3);
+        await phone.waitForTimeout(300);
+        const asked = await phone.evaluate(() => window.full_screen_asked);
+        check(paused_still === paused_at && going > paused_still && asked === 1,
+              `${width}x${height}: a tap on pause holds the frames (${paused_still - paused_at} in 0.7 s), another ` +
+              `resumes them (${going - paused_still}); a double tap asks for full screen ${asked} time(s)`);
+        await phone.close();
+    }
+
+    // Addresses the show cannot reach.
+    for (const [address, why] of [['#36:0', /order wants a whole number from 0 to 35, not "36"/],
+                                  ['#3:64', /row wants a whole number from 0 to 63, not "64"/],
+                                  ['#later', /wants ORDER:ROW, for example 22:0, not "later"/]]) {
+        const bad = await Open('?autoplay' + address);
+        await bad.waitForFunction(() => window.show_page.position !== null, null, { timeout: 60000 });
+        const said = await bad.evaluate(() => ({ notice: document.getElementById('notice').textContent,
+                                                 order: window.show_page.position.order,
+                                                 records: window.show_page.record.length }));
+        check(why.test(said.notice) && /from the beginning/.test(said.notice) && said.order === 0 && said.records === 0,
+              `${address} starts from the beginning (order ${said.order}) and says "${said.notice}"`);
+        await bad.close();
+    }
+
     // Exact mode, the whole show, frame by frame against the record; and
     // beside it the same with the clock reading 0 or early, against the
     // first run.
@@ -290,8 +527,19 @@ try {
         check(pictures === 0, `${pictures} frames differ in the picture from ${against}'s` +
               (first_picture ? `, first ${first_picture}` : ''));
     };
+    // Beside them, links far into the show.
+    const Far_Start = async at => {
+        const started = Date.now();
+        const far = await Open(`?autoplay#${at}`);
+        await far.waitForFunction(() => window.show_page.record.length > 0, null, { timeout: 300000, polling: 500 });
+        const frame = await far.evaluate(() => window.show_page.record[0]);
+        check(Same_Frame(frame, at), `#${at} opens on ${Frame_Text(frame)}, the record's first at ${at}, ` +
+                                     `${((Date.now() - started) / 1000).toFixed(0)} s after the page was asked for`);
+        await far.close();
+    };
     const [clean, unsteady_run] = await Promise.all([
-        Exact_Run(''), Exact_Run(`&zero=${Zero_Readings.join(',')}&back=${Early_Readings.join(',')}`)]);
+        Exact_Run(''), Exact_Run(`&zero=${Zero_Readings.join(',')}&back=${Early_Readings.join(',')}`),
+        Far_Start('22:0').then(() => Far_Start('35:40'))]);
     check(clean.code === 0, `the exact run ends with code ${clean.code}`);
     console.log(`info: frame work in exact mode, the whole show, beside another run, ${Spread(clean.work)}`);
     Compare(clean.record, Record, 'the record');
