@@ -59,6 +59,10 @@ void Progress_Meter::finish() {
         draw_bar();
         std::fputc('\n', m_stream);
     }
+}
+
+// Said only of a capture that has written what it was asked for.
+void Progress_Meter::commit() {
     double seconds = elapsed();
     std::fprintf(m_stream, "zizo-capture: %llu frames, %.2f s of show in %.2f s (%.1fx real time)\n",
                  static_cast<unsigned long long>(m_frames), m_show_seconds, seconds,

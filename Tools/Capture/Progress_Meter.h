@@ -13,6 +13,7 @@ public:
     Progress_Meter(std::FILE* stream, bool terminal, uint64_t frame_limit);
     void frame(const Shown_Frame& frame) override;
     void finish() override;
+    void commit() override;
 
 private:
     using Clock = std::chrono::steady_clock;
