@@ -593,7 +593,8 @@ TEST_F(Capture_Program, EveryWaitOnFfmpegIsBounded) {
 
 // --from writes the record's frames from the first frame drawn while the row
 // plays, and the module's samples from that frame on: near the start, inside
-// a pattern, and in the last order.
+// a pattern, and in the last order. --frames counts the frames written from
+// there, as many as the show has left at most.
 TEST_F(Capture_Program, FromARowWritesTheRecordFromThatFrameOn) {
     std::ifstream record_file(ZIZO_SHOW_RECORD);
     std::vector<std::string> record = Lines(record_file);
@@ -609,10 +610,15 @@ TEST_F(Capture_Program, FromARowWritesTheRecordFromThatFrameOn) {
     for (size_t frame = 1; frame < record.size(); ++frame)
         player->render(sound.data() + 2 * Frame_Samples * frame, Frame_Samples);
 
-    for (auto [order, row] : {std::pair{3, 17}, std::pair{35, 32}}) {
+    const struct {
+        int order, row;
+        size_t frames; // 0: to the end
+    } cases[] = {{3, 17, 0}, {12, 20, 600}, {35, 32, 600}};
+    for (const auto& [order, row, frames] : cases) {
         std::string from = std::to_string(order) + ":" + std::to_string(row);
-        SCOPED_TRACE("--from " + from);
-        ASSERT_EQ(run("--from " + from + " --hashes '" + at("from.record") + "'"), 0) << messages();
+        std::string limit = frames == 0 ? "" : " --frames " + std::to_string(frames);
+        SCOPED_TRACE("--from " + from + limit);
+        ASSERT_EQ(run("--from " + from + limit + " --hashes '" + at("from.record") + "'"), 0) << messages();
         std::ifstream file(at("from.record"));
         std::vector<std::string> lines = Lines(file);
         ASSERT_GT(lines.size(), 2u);
@@ -627,15 +633,20 @@ TEST_F(Capture_Program, FromARowWritesTheRecordFromThatFrameOn) {
                 (playing_order > order || (playing_order == order && playing_row >= row)))
                 break;
         }
-        ASSERT_EQ(lines.size(), record.size() - first);
+        const size_t count = frames == 0 ? record.size() - first : std::min(frames, record.size() - first);
+        ASSERT_EQ(lines.size(), count);
         EXPECT_TRUE(std::equal(lines.begin(), lines.end(), record.begin() + long(first)));
         Show_Hash expected;
         expected.add(reinterpret_cast<const uint8_t*>(sound.data() + 2 * Frame_Samples * first),
-                     (record.size() - first) * Frame_Samples * 4);
+                     count * Frame_Samples * 4);
         char expected_line[64];
         std::snprintf(expected_line, sizeof expected_line, "sound %016llx %llu",
                       static_cast<unsigned long long>(expected.value()),
-                      static_cast<unsigned long long>((record.size() - first) * Frame_Samples));
+                      static_cast<unsigned long long>(count * Frame_Samples));
         EXPECT_EQ(sound_line, expected_line);
+        // The closing line counts what was written.
+        char counted[64];
+        std::snprintf(counted, sizeof counted, "zizo-capture: %zu frames, %.2f s of show in ", count, count / 60.0);
+        EXPECT_NE(messages().find(counted), std::string::npos) << messages();
     }
 }

@@ -12,7 +12,7 @@
 #include "Progress_Meter.h"
 #include "Show_Capture.h"
 #include "Show_Position.h"
-#include "Still_Check.h"
+#include "Span_Check.h"
 #include "Still_Pictures.h"
 #include "Stop_Signal.h"
 #include "Vector_Path.h"
@@ -113,16 +113,16 @@ void Play(const Capture_Options& options, std::vector<Output>& outputs) {
     Capture_Settings settings;
     settings.frames_per_second = options.frames_per_second;
     settings.frame_limit = options.frames;
-    bool writing = !options.from;
-    if (options.from)
+    if (options.from) {
+        settings.from = Show_Position{options.from_order, options.from_row};
         std::fprintf(stderr, "zizo-capture: fast-forward to %d:%02d\n", options.from_order, options.from_row);
+    }
     int code = Capture_Show(settings, [&](const Shown_Frame& frame) {
         if (Stop_Signal() != 0)
             throw std::runtime_error("stopped");
-        writing = writing || At_Or_Past({frame.order, frame.row}, {options.from_order, options.from_row});
-        // The progress meter counts the fast-forward too.
+        // The progress meter sees the fast-forward too.
         for (Output& output : outputs)
-            if (writing || output.name.empty())
+            if (!frame.fast_forward || output.name.empty())
                 output.sink->frame(frame);
     });
     if (code != 0)
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
         // A vector path the processor lacks is refused before any work.
         Chosen_Vector_Path();
         options.data_directory = Find_Data_Folder(options.data_directory, Installed_Data_Folder).string();
-        Check_Stills_In_Show(options);
+        Check_Span_In_Show(options);
         return Capture(options);
     } catch (const Usage_Error& error) {
         std::fprintf(stderr, "zizo-capture: %s\n", error.what());
