@@ -13,6 +13,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -401,65 +402,199 @@ TEST_F(Capture_Program, AFailedRunLeavesNoOutputAndOldFilesAsTheyWere) {
     EXPECT_EQ(Read_Text(work / "old.wav"), "old sound");
 }
 
-// SIGINT and SIGTERM stop the capture at the next frame: the line says so,
-// the exit code is 128 + the signal, and nothing partly written is left.
+std::string Signal_Name(int signal) {
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+}
+
+// Starts zizo-capture with its stderr in stderr.txt of the work folder.
+pid_t Start_Capture(const Capture_Program& test, std::vector<std::string> arguments) {
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zizo-capture";
+    arguments.insert(arguments.begin(), "zizo-capture");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::freopen((test.work / "stderr.txt").c_str(), "w", stderr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The exit code, or -1 when the capture has not ended within the seconds
+// given (it is then killed).
+int Exit_Code_Within(pid_t pid, int seconds) {
+    int status = 0;
+    for (int wait = 0; wait < seconds * 100; ++wait) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+}
+
+bool Wait_For_File(const fs::path& path) {
+    for (int wait = 0; wait < 600 && !fs::exists(path); ++wait)
+        ::usleep(50000);
+    return fs::exists(path);
+}
+
+// SIGINT, SIGTERM and SIGHUP (a closed terminal) stop the capture at the
+// next frame: the line says so, the exit code is 128 + the signal, and
+// nothing partly written is left.
 TEST_F(Capture_Program, ASignalStopsTheCaptureAndRemovesWhatWasUnfinished) {
-    for (int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(Signal_Name(signal));
         Write_Bytes(work / "old.y4m", "old video");
-        fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "zizo-capture";
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            std::freopen(at("stderr.txt").c_str(), "w", stderr);
-            ::execl(program.c_str(), "zizo-capture", "--y4m", at("old.y4m").c_str(), "--wav", at("s.wav").c_str(),
-                    "--scale", "1", nullptr);
-            ::_exit(127);
-        }
+        const pid_t pid = Start_Capture(*this, {"--y4m", at("old.y4m"), "--wav", at("s.wav"), "--scale", "1"});
+        ASSERT_GT(pid, 0);
         // Once the video has started, the show is under way.
         for (int wait = 0; wait < 600 && Files_In(work).size() < 4; ++wait)
             ::usleep(50000);
         ::usleep(200000);
         ::kill(pid, signal);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
-        EXPECT_EQ(messages(), std::string("zizo-capture: stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
-                                  "; not written: " + at("old.y4m") + ", " + at("s.wav") + "\n");
+        EXPECT_EQ(Exit_Code_Within(pid, 30), 128 + signal);
+        EXPECT_EQ(messages(), "zizo-capture: stopped by " + Signal_Name(signal) + "; not written: " + at("old.y4m") +
+                                  ", " + at("s.wav") + "\n");
         EXPECT_EQ(Files_In(work), (std::set<std::string>{"old.y4m", "stderr.txt"}));
         EXPECT_EQ(Read_Text(work / "old.y4m"), "old video");
     }
 }
 
-// An ffmpeg that stops reading its input is stopped after the write timeout,
-// with a line saying so; its work folder goes with it.
-TEST_F(Capture_Program, AnFfmpegThatStopsReadingTimesOut) {
-    fs::create_directory(work / "bin");
-    Write_Script(work / "bin/ffmpeg", "exec /bin/sleep 60");
+// A fake ffmpeg: the encoder (reading pipe:0) and the joiner run the scripts
+// given, with $out the output (the last argument); each notes its process in
+// the work folder, so that a test can tell where the capture is and that
+// they are gone.
+void Write_Fake_Ffmpeg(const fs::path& work, const std::string& encoder, const std::string& joiner) {
+    fs::create_directories(work / "bin");
+    Write_Script(work / "bin/ffmpeg", "for out; do :; done\n"
+                                      "case \"$*\" in\n"
+                                      "*pipe:0*) echo $$ > '" +
+                                          (work / "encoder.pid").string() + "'\n" + encoder +
+                                          ";;\n"
+                                          "*) echo $$ > '" +
+                                          (work / "joiner.pid").string() + "'\n" + joiner +
+                                          ";;\n"
+                                          "esac");
+}
+
+// Whether the fake ffmpegs that ran are gone; a live one is killed. Their
+// notes are removed.
+bool Fakes_Gone(const fs::path& work) {
+    bool gone = true;
+    for (const char* note : {"encoder.pid", "joiner.pid"}) {
+        if (!fs::exists(work / note))
+            continue;
+        const pid_t pid = pid_t(std::stol(Read_Text(work / note)));
+        if (::kill(pid, 0) == 0) {
+            ::kill(pid, SIGKILL);
+            gone = false;
+        }
+        fs::remove(work / note);
+    }
+    return gone;
+}
+
+// A stop signal ends the capture even while it waits on ffmpeg, stopped or
+// busy, and wins until the outputs are put in place: ffmpeg is killed, no
+// output is left (the sound, complete before the video, neither), nor the
+// video's work folder, and the exit code is the signal's.
+TEST_F(Capture_Program, ASignalWinsOverAnFfmpegItWaitsOn) {
+    const struct {
+        const char* about;
+        std::string encoder, joiner;
+        const char* waiting; // the note that shows the capture waits
+        int signal;
+    } cases[] = {
+        {"a stopped encoder", "kill -STOP $$", "", "encoder.pid", SIGINT},
+        {"an encoder stopped after the video", "cat > \"$out\"; kill -STOP $$", "", "encoder.pid", SIGHUP},
+        {"a joiner at work", "cat > \"$out\"", "echo > \"$out\"; sleep 0.1; exec sleep 5", "joiner.pid", SIGTERM},
+        {"a stopped joiner", "cat > \"$out\"", "kill -STOP $$", "joiner.pid", SIGINT},
+    };
+    const std::string path = std::getenv("PATH");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.about);
+        Write_Fake_Ffmpeg(work, c.encoder, c.joiner);
+        ::setenv("PATH", (work.string() + "/bin:" + path).c_str(), 1);
+        const pid_t pid =
+            Start_Capture(*this, {at("v.mp4"), "--wav", at("s.wav"), "--frames", "3", "--scale", "1"});
+        ::setenv("PATH", path.c_str(), 1);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(Wait_For_File(work / c.waiting)) << messages();
+        ::usleep(300000);
+        ::kill(pid, c.signal);
+        EXPECT_EQ(Exit_Code_Within(pid, 5), 128 + c.signal);
+        EXPECT_EQ(messages(),
+                  "zizo-capture: stopped by " + Signal_Name(c.signal) + "; not written: " + at("s.wav") + ", " +
+                      at("v.mp4") + "\n");
+        EXPECT_TRUE(Fakes_Gone(work));
+        EXPECT_EQ(Files_In(work), (std::set<std::string>{"bin", "stderr.txt"}));
+    }
+}
+
+// Every wait on ffmpeg ends once it has taken none of its input, or written
+// nothing of its output, for the timeout: stopped (SIGSTOP, which SIGTERM
+// does not end) or hung. ffmpeg is killed and the failure says so. An
+// ffmpeg that keeps writing is waited for, however long it takes.
+TEST_F(Capture_Program, EveryWaitOnFfmpegIsBounded) {
+    const struct {
+        const char* about;
+        std::string encoder, joiner, failure;
+    } cases[] = {
+        {"a stopped encoder", "kill -STOP $$", "", "ffmpeg read none of the video for 1 s, so it was stopped"},
+        {"a hung encoder", "exec sleep 60", "", "ffmpeg read none of the video for 1 s, so it was stopped"},
+        {"an encoder stopped after the video", "cat > \"$out\"; kill -STOP $$", "",
+         "ffmpeg wrote nothing for 1 s, so it was stopped"},
+        {"a stopped joiner", "cat > \"$out\"", "echo > \"$out\"; kill -STOP $$",
+         "ffmpeg wrote nothing for 1 s, so it was stopped"},
+        {"a slow joiner, writing", "cat > \"$out\"", "for i in 1 2 3 4 5 6; do echo $i >> \"$out\"; sleep 0.4; done",
+         ""},
+    };
     // As in zizo-capture: a stopped ffmpeg shows as a failed write.
     std::signal(SIGPIPE, SIG_IGN);
     const std::string path = std::getenv("PATH");
-    ::setenv("PATH", (work / "bin").c_str(), 1);
     std::vector<uint8_t> pixels(640 * 480 * 4, 0x40);
-    Shown_Frame frame{0, 60, -1, -1, -1, 640, 480, 640 * 4, pixels.data(), nullptr, 0};
-    std::string failure;
-    {
-        Mp4_Video video(at("v.mp4"), 2, 1000);
-        try {
-            video.frame(frame);
-        } catch (const std::runtime_error& error) {
-            failure = error.what();
+    std::vector<int16_t> samples(2 * 735, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.about);
+        Write_Fake_Ffmpeg(work, c.encoder, c.joiner);
+        ::setenv("PATH", (work.string() + "/bin:" + path).c_str(), 1);
+        std::string failure;
+        const auto start = std::chrono::steady_clock::now();
+        {
+            Mp4_Video video(at("v.mp4"), 1, 1000);
+            try {
+                for (uint64_t index = 0; index < 3; ++index)
+                    video.frame(Shown_Frame{index, 60, 0, 0, 0, 640, 480, 640 * 4, pixels.data(), samples.data(), 735});
+                video.finish();
+                video.commit();
+            } catch (const std::runtime_error& error) {
+                failure = error.what();
+            }
         }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ::setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_LT(seconds, 5.0);
+        EXPECT_TRUE(Fakes_Gone(work));
+        const std::set<std::string> left = c.failure.empty() ? std::set<std::string>{"bin", "v.mp4"}
+                                                             : std::set<std::string>{"bin"};
+        EXPECT_EQ(Files_In(work), left);
+        if (c.failure.empty()) {
+            EXPECT_EQ(Read_Text(work / "v.mp4"), "1\n2\n3\n4\n5\n6\n");
+        }
+        fs::remove(work / "v.mp4");
     }
-    ::setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(failure, "ffmpeg read none of the video for 1 s, so it was stopped");
-    EXPECT_EQ(Files_In(work), (std::set<std::string>{"bin"}));
 }
 
 // --from writes the record's frames from the first frame drawn while the row
 // plays, and the module's samples from that frame on: near the start, inside
-// a pattern, and in the last order.
+// a pattern, and in the last order. --frames counts the frames written from
+// there, as many as the show has left at most.
 TEST_F(Capture_Program, FromARowWritesTheRecordFromThatFrameOn) {
     std::ifstream record_file(ZIZO_SHOW_RECORD);
     std::vector<std::string> record = Lines(record_file);
@@ -475,10 +610,15 @@ TEST_F(Capture_Program, FromARowWritesTheRecordFromThatFrameOn) {
     for (size_t frame = 1; frame < record.size(); ++frame)
         player->render(sound.data() + 2 * Frame_Samples * frame, Frame_Samples);
 
-    for (auto [order, row] : {std::pair{3, 17}, std::pair{35, 32}}) {
+    const struct {
+        int order, row;
+        size_t frames; // 0: to the end
+    } cases[] = {{3, 17, 0}, {12, 20, 600}, {35, 32, 600}};
+    for (const auto& [order, row, frames] : cases) {
         std::string from = std::to_string(order) + ":" + std::to_string(row);
-        SCOPED_TRACE("--from " + from);
-        ASSERT_EQ(run("--from " + from + " --hashes '" + at("from.record") + "'"), 0) << messages();
+        std::string limit = frames == 0 ? "" : " --frames " + std::to_string(frames);
+        SCOPED_TRACE("--from " + from + limit);
+        ASSERT_EQ(run("--from " + from + limit + " --hashes '" + at("from.record") + "'"), 0) << messages();
         std::ifstream file(at("from.record"));
         std::vector<std::string> lines = Lines(file);
         ASSERT_GT(lines.size(), 2u);
@@ -493,15 +633,20 @@ TEST_F(Capture_Program, FromARowWritesTheRecordFromThatFrameOn) {
                 (playing_order > order || (playing_order == order && playing_row >= row)))
                 break;
         }
-        ASSERT_EQ(lines.size(), record.size() - first);
+        const size_t count = frames == 0 ? record.size() - first : std::min(frames, record.size() - first);
+        ASSERT_EQ(lines.size(), count);
         EXPECT_TRUE(std::equal(lines.begin(), lines.end(), record.begin() + long(first)));
         Show_Hash expected;
         expected.add(reinterpret_cast<const uint8_t*>(sound.data() + 2 * Frame_Samples * first),
-                     (record.size() - first) * Frame_Samples * 4);
+                     count * Frame_Samples * 4);
         char expected_line[64];
         std::snprintf(expected_line, sizeof expected_line, "sound %016llx %llu",
                       static_cast<unsigned long long>(expected.value()),
-                      static_cast<unsigned long long>((record.size() - first) * Frame_Samples));
+                      static_cast<unsigned long long>(count * Frame_Samples));
         EXPECT_EQ(sound_line, expected_line);
+        // The closing line counts what was written.
+        char counted[64];
+        std::snprintf(counted, sizeof counted, "zizo-capture: %zu frames, %.2f s of show in ", count, count / 60.0);
+        EXPECT_NE(messages().find(counted), std::string::npos) << messages();
     }
 }

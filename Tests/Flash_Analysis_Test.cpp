@@ -217,6 +217,7 @@ TEST(Flash_Report, WritesAFrameALineAndTheFailingSpansByScene) {
                                  nullptr, 0});
     }
     report.finish();
+    report.commit();
 
     std::ifstream table(path);
     std::vector<std::string> lines;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -137,6 +138,55 @@ TEST(Module_End, TheCaptureProgramSaysWhereTheModuleEnded) {
     EXPECT_NE(text.find("zizo-capture: the module ended at order 2, row 63, before order 36"), std::string::npos)
         << text;
     EXPECT_GT(std::filesystem::file_size("sound.wav"), 44u + 4u * 44100u * 3u);
+}
+
+// A --from row the music never plays would write nothing: it is refused
+// before the show in one line (exit 2) and leaves no file, whether its order
+// is past the end of the order list, its row past the end of the pattern, or
+// it is skipped by a jump back. The last row the music plays is written.
+TEST(Module_End, TheCaptureRefusesAStartTheMusicNeverPlays) {
+    const std::filesystem::path program =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "zizo-capture";
+    const struct {
+        const Short_Module& module;
+        const char* from;
+        const char* refusal; // "" when frames are written
+    } cases[] = {
+        {Modules[0], "3:0", "--from: the module has only 3 orders"},
+        {Modules[1], "35:2", "--from 35:2: order 35 has only 2 rows"},
+        {Modules[2], "2:8", "--from 2:8 is never played: the show ends at 2."},
+        {Modules[2], "2:7", ""},
+        {Modules[0], "2:63", ""},
+        {Modules[1], "35:1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.module.about) + ", --from " + c.from);
+        Data_Copy data;
+        data.replace("tekno.xm", Module_Bytes(c.module));
+        std::string command = "'";
+        command.append(program.string()).append("' --from ").append(c.from);
+        command.append(" --frames 2 --hashes record.txt 2> messages.txt");
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        std::ifstream messages("messages.txt");
+        const std::string text{std::istreambuf_iterator<char>(messages), {}};
+        if (*c.refusal == '\0') {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+            std::ifstream record("record.txt");
+            const std::string lines{std::istreambuf_iterator<char>(record), {}};
+            // Each is the last row played: the heading, the frame drawn
+            // while it plays, and the sound.
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 3) << lines;
+            std::string frame = " ";
+            frame.append(c.from).append(" ");
+            EXPECT_NE(lines.find(frame), std::string::npos) << lines;
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_EQ(text.rfind("zizo-capture: " + std::string(c.refusal), 0), 0u) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_FALSE(std::filesystem::exists("record.txt"));
+    }
 }
 
 // zizo --from beyond the module's end: the fast-forward would never reach the

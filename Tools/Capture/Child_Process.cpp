@@ -1,6 +1,11 @@
 #include "Child_Process.h"
 
+#include "Stop_Signal.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -11,6 +16,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -64,15 +70,60 @@ pid_t Start_Process(const std::vector<std::string>& arguments, int stdin_fd, int
     return pid;
 }
 
-int Wait_For_Process(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a wait looks at the child, its output and the stop signals.
+constexpr auto Wait_Step = std::chrono::milliseconds(10);
+// The longest a write waits on the pipe before it looks for a stop signal
+// again, should one have come just before the wait began.
+constexpr int Pipe_Step_Ms = 100;
+
+int Exit_Code(int status) { return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status); }
+
+// Any write changes a file's size or its modification time.
+std::pair<off_t, long long> Written_State(const std::string& path) {
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
+        return {-1, 0};
+    return {status.st_size, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
+}
+
+}
+
+int Wait_For_Process(pid_t pid, const std::string& name, const std::string& output, int timeout_ms) {
+    auto written = Written_State(output);
+    Clock::time_point last_change = Clock::now();
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            return Exit_Code(status);
+        if (ended < 0 && errno != EINTR)
             return 127;
+        if (Stop_Signal() != 0) {
+            Kill_Process(pid);
+            throw std::runtime_error("stopped");
+        }
+        const auto now_written = Written_State(output);
+        if (now_written != written) {
+            written = now_written;
+            last_change = Clock::now();
+        } else if (Clock::now() - last_change >= std::chrono::milliseconds(timeout_ms)) {
+            Kill_Process(pid);
+            throw std::runtime_error(name + " wrote nothing for " + std::to_string(timeout_ms / 1000) +
+                                     " s, so it was stopped");
+        }
+        std::this_thread::sleep_for(Wait_Step);
     }
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
+}
+
+void Kill_Process(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 std::string Last_Line(int messages_fd) {
@@ -100,23 +151,29 @@ struct Pipe_Writer {
 ssize_t Write_To_Pipe(void* cookie, const char* data, size_t size) {
     auto* pipe = static_cast<Pipe_Writer*>(cookie);
     size_t written = 0;
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(pipe->timeout_ms);
+    // What was written before a failure is counted, so the stream's
+    // position stays true.
+    auto failed = [&](int error) {
+        errno = error;
+        return written > 0 ? ssize_t(written) : -1;
+    };
     while (written < size) {
         ssize_t count = ::write(pipe->fd, data + written, size - written);
         if (count > 0) {
             written += size_t(count);
+            deadline = Clock::now() + std::chrono::milliseconds(pipe->timeout_ms);
             continue;
         }
         if (count < 0 && errno != EAGAIN && errno != EINTR)
-            return written > 0 ? ssize_t(written) : -1;
+            return failed(errno);
+        if (Stop_Signal() != 0)
+            return failed(EINTR);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return failed(ETIMEDOUT);
         pollfd ready{pipe->fd, POLLOUT, 0};
-        const int result = ::poll(&ready, 1, pipe->timeout_ms);
-        if (result == 0) {
-            errno = ETIMEDOUT;
-            return written > 0 ? ssize_t(written) : -1;
-        }
-        // A signal ends the wait: the capture looks at why it came.
-        if (result < 0)
-            return written > 0 ? ssize_t(written) : -1;
+        ::poll(&ready, 1, int(std::min<long long>(left, Pipe_Step_Ms)));
     }
     return ssize_t(written);
 }

@@ -114,5 +114,7 @@ void Contact_Sheet::finish() {
     }
     Write_Png(m_file, reinterpret_cast<const uint8_t*>(sheet.pixels.data()), sheet.width, sheet.height,
               sheet.width * 4);
-    m_file.commit();
+    m_file.close();
 }
+
+void Contact_Sheet::commit() { m_file.commit(); }

@@ -22,6 +22,7 @@ public:
     explicit Contact_Sheet(std::string path);
     void frame(const Shown_Frame& frame) override;
     void finish() override;
+    void commit() override;
 
 private:
     struct Thumbnail {

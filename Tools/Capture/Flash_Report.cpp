@@ -70,7 +70,9 @@ void Flash_Report::write_summary() {
     std::fprintf(m_summary, "zizo-capture: flashes: failing by scene: %s\n", totals.c_str());
 }
 
-void Flash_Report::finish() {
+void Flash_Report::finish() { m_file.close(); }
+
+void Flash_Report::commit() {
     m_file.commit();
     write_summary();
 }

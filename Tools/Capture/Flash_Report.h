@@ -20,6 +20,7 @@ public:
     Flash_Report(std::string path, std::FILE* summary);
     void frame(const Shown_Frame& frame) override;
     void finish() override;
+    void commit() override;
 
 private:
     // Frames in a row of one scene that fail, or fail by lasting.

@@ -12,8 +12,9 @@
 #include "Progress_Meter.h"
 #include "Show_Capture.h"
 #include "Show_Position.h"
-#include "Still_Check.h"
+#include "Span_Check.h"
 #include "Still_Pictures.h"
+#include "Stop_Signal.h"
 #include "Vector_Path.h"
 #include "Wav_Sound.h"
 #include "Y4m_Video.h"
@@ -34,20 +35,6 @@ namespace {
 // runs inside its data directory, as the demo does.
 std::string Absolute(const std::string& path) { return std::filesystem::absolute(path).string(); }
 
-// Set by SIGINT and SIGTERM; the capture stops at the next frame, or at once
-// when it is waiting on ffmpeg.
-volatile std::sig_atomic_t s_stop_signal = 0;
-
-void On_Stop_Signal(int number) { s_stop_signal = number; }
-
-void Catch_Stop_Signals() {
-    struct sigaction action {};
-    action.sa_handler = On_Stop_Signal;
-    sigemptyset(&action.sa_mask);
-    for (int number : {SIGINT, SIGTERM})
-        sigaction(number, &action, nullptr);
-}
-
 // The video written as it is drawn and put in place when the show has ended.
 class Y4m_File : public Frame_Sink {
 public:
@@ -55,8 +42,9 @@ public:
     void frame(const Shown_Frame& frame) override { m_video.frame(frame); }
     void finish() override {
         m_video.finish();
-        m_file.commit();
+        m_file.close();
     }
+    void commit() override { m_file.commit(); }
 
 private:
     Output_File m_file;
@@ -74,8 +62,9 @@ public:
         const std::string text = m_text.str();
         if (std::fwrite(text.data(), 1, text.size(), m_file.stream()) != text.size())
             throw std::runtime_error("cannot write " + m_file.path() + ": " + std::strerror(errno));
-        m_file.commit();
+        m_file.close();
     }
+    void commit() override { m_file.commit(); }
 
 private:
     Output_File m_file;
@@ -124,26 +113,40 @@ void Play(const Capture_Options& options, std::vector<Output>& outputs) {
     Capture_Settings settings;
     settings.frames_per_second = options.frames_per_second;
     settings.frame_limit = options.frames;
-    bool writing = !options.from;
-    if (options.from)
+    if (options.from) {
+        settings.from = Show_Position{options.from_order, options.from_row};
         std::fprintf(stderr, "zizo-capture: fast-forward to %d:%02d\n", options.from_order, options.from_row);
+    }
     int code = Capture_Show(settings, [&](const Shown_Frame& frame) {
-        if (s_stop_signal != 0)
+        if (Stop_Signal() != 0)
             throw std::runtime_error("stopped");
-        writing = writing || At_Or_Past({frame.order, frame.row}, {options.from_order, options.from_row});
-        // The progress meter counts the fast-forward too.
+        // The progress meter sees the fast-forward too.
         for (Output& output : outputs)
-            if (writing || output.name.empty())
+            if (!frame.fast_forward || output.name.empty())
                 output.sink->frame(frame);
     });
     if (code != 0)
         throw std::runtime_error("the show stopped with exit code " + std::to_string(code));
     // Every output that can be finished is: one failure loses no other.
     std::exception_ptr failure;
+    std::vector<Output*> ready;
     for (Output& output : outputs) {
         try {
             output.sink->finish();
-            output.finished = true;
+            ready.push_back(&output);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    // A stop signal that comes while the outputs are finished, however long
+    // ffmpeg takes, still leaves nothing; past here, the run is done.
+    if (Stop_Signal() != 0)
+        throw std::runtime_error("stopped");
+    for (Output* output : ready) {
+        try {
+            output->sink->commit();
+            output->finished = true;
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -167,9 +170,9 @@ int Capture(const Capture_Options& options) {
     } catch (...) {
         reason = "stopped by an unknown failure";
     }
-    const int signal = s_stop_signal;
+    const int signal = Stop_Signal();
     if (signal != 0)
-        reason = std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM");
+        reason = std::string("stopped by ") + Stop_Signal_Name(signal);
     std::string unwritten;
     for (const Output& output : outputs)
         if (!output.finished && !output.name.empty())
@@ -195,7 +198,7 @@ int main(int argc, char** argv) {
         // A vector path the processor lacks is refused before any work.
         Chosen_Vector_Path();
         options.data_directory = Find_Data_Folder(options.data_directory, Installed_Data_Folder).string();
-        Check_Stills_In_Show(options);
+        Check_Span_In_Show(options);
         return Capture(options);
     } catch (const Usage_Error& error) {
         std::fprintf(stderr, "zizo-capture: %s\n", error.what());

@@ -2,6 +2,7 @@
 
 #include "Child_Process.h"
 #include "Output_Check.h"
+#include "Stop_Signal.h"
 
 #include <cerrno>
 #include <csignal>
@@ -101,13 +102,17 @@ Mp4_Video::~Mp4_Video() {
 
 int Mp4_Video::stop_encoder(bool kill) {
     if (kill)
-        ::kill(m_encoder, SIGTERM);
+        Kill_Process(m_encoder);
     if (m_pipe != nullptr)
         std::fclose(m_pipe);
     m_pipe = nullptr;
-    int code = Wait_For_Process(m_encoder);
+    const pid_t encoder = m_encoder;
     m_encoder = -1;
-    return code;
+    return kill ? 0 : wait_for(encoder, "video.mkv");
+}
+
+int Mp4_Video::wait_for(pid_t ffmpeg, const char* output) {
+    return Wait_For_Process(ffmpeg, "ffmpeg", Work_File(m_work_directory, output), m_write_timeout_ms);
 }
 
 void Mp4_Video::ffmpeg_failed(int messages_fd, int code) {
@@ -122,10 +127,12 @@ void Mp4_Video::write_video(const std::function<void()>& write) {
     try {
         write();
     } catch (const std::runtime_error&) {
-        if (errno == ETIMEDOUT) {
+        const bool hung = errno == ETIMEDOUT;
+        if (hung || Stop_Signal() != 0) {
             stop_encoder(true);
-            throw std::runtime_error("ffmpeg read none of the video for " + std::to_string(m_write_timeout_ms / 1000) +
-                                     " s, so it was stopped");
+            throw std::runtime_error(hung ? "ffmpeg read none of the video for " +
+                                                std::to_string(m_write_timeout_ms / 1000) + " s, so it was stopped"
+                                          : "stopped");
         }
         ffmpeg_failed(m_encoder_messages, stop_encoder());
     }
@@ -142,6 +149,7 @@ void Mp4_Video::finish() {
     if (code != 0)
         ffmpeg_failed(m_encoder_messages, code);
     m_sound->finish();
+    m_sound->commit();
     pid_t muxer = Start_Process({"ffmpeg",    "-hide_banner",
                                  "-nostdin",  "-loglevel",
                                  "error",     "-y",
@@ -155,10 +163,13 @@ void Mp4_Video::finish() {
                                  "-movflags", "+faststart",
                                  Work_File(m_work_directory, "show.mp4")},
                                 -1, m_join_messages);
-    code = Wait_For_Process(muxer);
+    code = wait_for(muxer, "show.mp4");
     if (code != 0)
         ffmpeg_failed(m_join_messages, code);
-    // Made beside the path, so the video takes its place in one step.
+}
+
+// Made beside the path, so the video takes its place in one step.
+void Mp4_Video::commit() {
     if (::rename(Work_File(m_work_directory, "show.mp4").c_str(), m_path.c_str()) != 0)
         throw std::runtime_error("cannot write " + m_path + ": " + std::strerror(errno));
 }

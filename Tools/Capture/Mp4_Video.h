@@ -16,7 +16,8 @@
 
 class Mp4_Video : public Frame_Sink {
 public:
-    // How long ffmpeg may leave its input unread before it is taken for hung.
+    // How long ffmpeg may leave its input unread, or its output unchanged,
+    // before it is taken for hung.
     static constexpr int Default_Write_Timeout_Ms = 60000;
 
     // Fails at once when ffmpeg is missing or the path cannot be written.
@@ -25,13 +26,18 @@ public:
     // left as it was.
     ~Mp4_Video() override;
     void frame(const Shown_Frame& frame) override;
+    // Ends the video and joins the sound to it in the work folder.
     void finish() override;
+    void commit() override;
 
 private:
     void start_encoder(int scale);
-    // Closes ffmpeg's input and returns its exit code; first ends ffmpeg with
-    // a signal when kill is set.
+    // Closes ffmpeg's input and returns its exit code; with kill, ends it at
+    // once instead.
     int stop_encoder(bool kill = false);
+    // ffmpeg's exit code; throws when it hangs over its output, a file of the
+    // work folder, or a stop signal comes.
+    int wait_for(pid_t ffmpeg, const char* output);
     [[noreturn]] void ffmpeg_failed(int messages_fd, int code);
     void write_video(const std::function<void()>& write);
 

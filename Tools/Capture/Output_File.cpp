@@ -50,24 +50,25 @@ Output_File::Output_File(std::string path)
 }
 
 Output_File::~Output_File() {
-    if (m_file == nullptr)
-        return;
-    std::fclose(m_file);
+    if (m_file != nullptr)
+        std::fclose(m_file);
     if (!m_unfinished.empty())
         ::unlink(m_unfinished.c_str());
 }
 
 void Output_File::fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
-void Output_File::commit() {
+void Output_File::close() {
     std::FILE* file = m_file;
     m_file = nullptr;
-    const bool closed = std::fclose(file) == 0;
-    if (!closed || (!m_unfinished.empty() && ::rename(m_unfinished.c_str(), m_target.c_str()) != 0)) {
-        const int error = errno;
-        if (!m_unfinished.empty())
-            ::unlink(m_unfinished.c_str());
-        errno = error;
+    if (std::fclose(file) != 0)
         fail("cannot write " + m_path);
-    }
+}
+
+void Output_File::commit() {
+    if (m_unfinished.empty())
+        return;
+    if (::rename(m_unfinished.c_str(), m_target.c_str()) != 0)
+        fail("cannot write " + m_path);
+    m_unfinished.clear();
 }

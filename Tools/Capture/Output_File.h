@@ -12,14 +12,16 @@ class Output_File {
 public:
     // Creates the file now, so that an unwritable path fails before the show.
     explicit Output_File(std::string path);
-    // Without commit(): closes the file and removes what was written.
+    // Without commit(): removes what was written.
     ~Output_File();
     Output_File(const Output_File&) = delete;
     Output_File& operator=(const Output_File&) = delete;
 
     std::FILE* stream() const { return m_file; }
     const std::string& path() const { return m_path; }
-    // Closes the file and puts it in place; throws when either fails.
+    // Closes the file with every byte written; throws when that fails.
+    void close();
+    // Puts the closed file in place; throws when that fails.
     void commit();
 
 private:

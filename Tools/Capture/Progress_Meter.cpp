@@ -24,11 +24,11 @@ double Progress_Meter::elapsed() const {
 }
 
 void Progress_Meter::frame(const Shown_Frame& frame) {
-    m_frames = frame.index + 1;
-    m_show_seconds = double(m_frames) / frame.frames_per_second;
+    if (!frame.fast_forward) {
+        ++m_frames;
+        m_show_seconds = double(m_frames) / frame.frames_per_second;
+    }
     if (m_frame_limit != 0)
-        // The show ends when the music reaches the closing order, so the
-        // music's position tells how much of it is left.
         m_fraction = double(m_frames) / double(m_frame_limit);
     else if (frame.order >= 0)
         // The show ends when the music reaches the closing order, so the
@@ -59,6 +59,10 @@ void Progress_Meter::finish() {
         draw_bar();
         std::fputc('\n', m_stream);
     }
+}
+
+// Said only of a capture that has written what it was asked for.
+void Progress_Meter::commit() {
     double seconds = elapsed();
     std::fprintf(m_stream, "zizo-capture: %llu frames, %.2f s of show in %.2f s (%.1fx real time)\n",
                  static_cast<unsigned long long>(m_frames), m_show_seconds, seconds,

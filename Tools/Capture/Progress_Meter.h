@@ -1,7 +1,8 @@
 #pragma once
 
 // How far the capture has come, on stderr: a bar redrawn in place when
-// stderr is a terminal, otherwise one line at the end.
+// stderr is a terminal, otherwise one line at the end. It sees the frames of
+// a fast-forward too, but counts only the frames written.
 
 #include "Frame_Sink.h"
 
@@ -13,6 +14,7 @@ public:
     Progress_Meter(std::FILE* stream, bool terminal, uint64_t frame_limit);
     void frame(const Shown_Frame& frame) override;
     void finish() override;
+    void commit() override;
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -55,7 +55,10 @@ int Capture_Show(const Capture_Settings& settings, const std::function<void(cons
         samples.assign(stereo, stereo + 2 * frames);
     };
     backend.on_lock = [&] { backend.drawing_to = std::chrono::steady_clock::now(); };
+    bool started = !settings.from;
+    uint64_t kept = 0;
     backend.on_flip = [&](Platform::Virtual_Display& display) {
+        started = started || At_Or_Past({backend.order, backend.row}, *settings.from);
         Shown_Frame frame{backend.frames() - 1,
                           settings.frames_per_second,
                           backend.order,
@@ -67,12 +70,14 @@ int Capture_Show(const Capture_Settings& settings, const std::function<void(cons
                           display.front_buffer.data(),
                           samples.data(),
                           samples.size() / 2,
-                          std::chrono::duration<double>(backend.drawing_to - backend.drawing_from).count()};
+                          std::chrono::duration<double>(backend.drawing_to - backend.drawing_from).count(),
+                          !started};
         on_frame(frame);
         samples.clear();
+        kept += started;
         // A quit message ends the loop at the pump of the next frame, before
         // anything more is drawn.
-        if (settings.frame_limit != 0 && backend.frames() == settings.frame_limit)
+        if (settings.frame_limit != 0 && kept == settings.frame_limit)
             backend.post_quit_message(0);
     };
     // The show waits for order 36; a module that ends before it would keep

@@ -3,9 +3,12 @@
 // The show played offline: the demo's own WinMain over the virtual backend,
 // with every frame handed to the caller as a 60 Hz display would show it.
 
+#include "Show_Position.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct Shown_Frame {
     uint64_t index; // 0 is the letterbox picture shown while the scenes load
@@ -24,13 +27,17 @@ struct Shown_Frame {
     // The frame's update and render: from the message pump, which the loop
     // runs before the scene draws, to the present's lock.
     double drawing_seconds = 0;
+    // Played only to reach where the capture starts, not to be kept.
+    bool fast_forward = false;
 
     double seconds() const { return double(index) / frames_per_second; }
 };
 
 struct Capture_Settings {
     int frames_per_second = 60;
-    uint64_t frame_limit = 0; // 0: until the show ends
+    // The capture starts at the first frame drawn while this row plays.
+    std::optional<Show_Position> from;
+    uint64_t frame_limit = 0; // frames counted from where it starts; 0: until the show ends
 };
 
 // Plays the show in the current directory and returns WinMain's exit code;

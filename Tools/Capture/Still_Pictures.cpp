@@ -60,12 +60,16 @@ void Still_Pictures::frame(const Shown_Frame& frame) {
 
 void Still_Pictures::finish() {
     for (auto& still : m_taken)
-        still->commit();
-    m_taken.clear();
+        still->close();
     if (m_pending.empty())
         return;
     char end[96];
     std::snprintf(end, sizeof end, "the capture ended at %.3f s, order %d row %d", m_end_seconds, m_end_order,
                   m_end_row);
     throw std::runtime_error("no still at " + Describe(m_pending.front()) + ": " + end);
+}
+
+void Still_Pictures::commit() {
+    for (auto& still : m_taken)
+        still->commit();
 }

@@ -26,8 +26,9 @@ class Still_Pictures : public Frame_Sink {
 public:
     explicit Still_Pictures(std::vector<Still_Request> requests);
     void frame(const Shown_Frame& frame) override;
-    // Throws when a moment asked for never came; the stills taken are kept.
+    // Throws when a moment asked for never came.
     void finish() override;
+    void commit() override;
 
 private:
     std::vector<Still_Request> m_pending;

@@ -59,5 +59,7 @@ void Wav_Sound::frame(const Shown_Frame& frame) {
 
 void Wav_Sound::finish() {
     write_header();
-    m_file.commit();
+    m_file.close();
 }
+
+void Wav_Sound::commit() { m_file.commit(); }

@@ -18,6 +18,7 @@ public:
     explicit Wav_Sound(std::string path);
     void frame(const Shown_Frame& frame) override;
     void finish() override;
+    void commit() override;
 
 private:
     void write_header();

@@ -1,4 +1,4 @@
-#include "Still_Check.h"
+#include "Span_Check.h"
 
 #include "Show_Position.h"
 
@@ -25,8 +25,8 @@ std::string Seconds_Text(double seconds) {
 
 }
 
-void Check_Stills_In_Show(const Capture_Options& options) {
-    if (options.stills.empty())
+void Check_Span_In_Show(const Capture_Options& options) {
+    if (options.stills.empty() && !options.from)
         return;
     // Nothing before --from is written: such a still would take the first
     // frame after it instead.
@@ -49,15 +49,29 @@ void Check_Stills_In_Show(const Capture_Options& options) {
     if (module->get_num_orders() > Closing_Order)
         end = std::min(end, module->set_position_order_row(Closing_Order, 0));
     const double fps = options.frames_per_second;
-    // Frame 0 is the letterbox picture; the music starts with frame 1.
-    const double show_bound = end + 1.0 / fps + Allowance_Seconds;
-    const bool cut = options.frames != 0 && double(options.frames - 1) / fps < show_bound;
-    const double last_frame_seconds = cut ? double(options.frames - 1) / fps : show_bound;
 
-    if (options.from && options.from_order >= module->get_num_orders())
-        throw Usage_Error("--from: the module has only " + std::to_string(module->get_num_orders()) + " orders");
-    const double from_seconds =
-        options.from ? 1.0 / fps + module->set_position_order_row(options.from_order, options.from_row) : 0.0;
+    double from_seconds = 0.0;
+    if (options.from) {
+        const std::string from =
+            "--from " + std::to_string(options.from_order) + ":" + std::to_string(options.from_row);
+        if (options.from_order >= module->get_num_orders())
+            throw Usage_Error("--from: the module has only " + std::to_string(module->get_num_orders()) + " orders");
+        const int rows = module->get_pattern_num_rows(module->get_order_pattern(options.from_order));
+        if (options.from_row >= rows)
+            throw Usage_Error(from + ": order " + std::to_string(options.from_order) + " has only " +
+                              std::to_string(rows) + " rows");
+        // A row the music never plays, skipped by a jump, is found at the end.
+        const double row_seconds = module->set_position_order_row(options.from_order, options.from_row);
+        if (row_seconds >= end)
+            throw Usage_Error(from + " is never played: the show ends at " + Seconds_Text(end));
+        // Frame 0 is the letterbox picture; the music starts with frame 1.
+        from_seconds = 1.0 / fps + row_seconds;
+    }
+
+    const double show_bound = end + 1.0 / fps + Allowance_Seconds;
+    const double cut_seconds = from_seconds + double(options.frames - 1) / fps;
+    const bool cut = options.frames != 0 && cut_seconds < show_bound;
+    const double last_frame_seconds = cut ? cut_seconds : show_bound;
 
     for (const Still_Request& still : options.stills) {
         if (!still.at_row && still.seconds + Allowance_Seconds < from_seconds)
