@@ -9,6 +9,7 @@
 #include "Show_Position.h"
 #include "Vector_Path.h"
 #include "Sdl_Backend.h"
+#include "Standard_Streams.h"
 #include "Watch_Backend.h"
 
 #include <cstdio>
@@ -20,6 +21,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include <sys/prctl.h>
 
 namespace {
 
@@ -110,6 +113,12 @@ void Start_Again(char** argv, const Watch_Options& options, Show_Position from, 
 }
 
 int main(int argc, char** argv) {
+    Platform::Open_Closed_Standard_Streams();
+    // A start again runs /proc/self/exe, which would name the process "exe";
+    // it keeps the name it was started with.
+    const std::string name = std::filesystem::path(argv[0]).filename().string();
+    if (!name.empty())
+        ::prctl(PR_SET_NAME, name.c_str());
     Watch_Options options;
     if (!Read_Options(argc, argv, &options))
         return 2;
