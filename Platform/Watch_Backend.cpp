@@ -532,7 +532,8 @@ void Watch_Backend::show_progress(Display& target) {
     char heading[48];
     std::snprintf(heading, sizeof heading, "FAST-FORWARD TO %d:%02d", m_start.order, m_start.row);
     const int rows = Rows_Into_Show(m_start);
-    const int filled = m_sound.m_playing && rows > 0 ? std::clamp(Bar_Cells_At(playing(), rows), 0, Progress_Bar_Cells) : 0;
+    const int filled =
+        m_sound.m_playing && rows > 0 ? std::clamp(Bar_Cells_At(playing(), rows), 0, Progress_Bar_Cells) : 0;
     std::string bar;
     for (int cell = 0; cell < Progress_Bar_Cells; ++cell)
         bar += cell < filled ? "\u2588" : "\u2591";

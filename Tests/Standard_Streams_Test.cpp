@@ -94,7 +94,8 @@ TEST(Standard_Streams, AProgressLineNeverWaitsNorKills) {
                 return 41;
             if (reader == Reading) {
                 std::string read(line.size() + 1, '\0');
-                if (::read(ends[0], read.data(), read.size()) != ssize_t(line.size()) || read.compare(0, line.size(), line) != 0)
+                const ssize_t got = ::read(ends[0], read.data(), read.size());
+                if (got != ssize_t(line.size()) || read.compare(0, line.size(), line) != 0)
                     return 42;
             }
             return 0;
