@@ -5,11 +5,15 @@
 // switches between the two), SDL's events turned into the window messages
 // the demo pumps, a monotonic millisecond clock, the display of
 // Sdl_Display and the sound of Sdl_Sound. SIGINT and SIGTERM post a quit
-// message with the code 128 + the signal.
+// message with the code 128 + the signal. A key repeat is no press: nor is
+// the first repeat of a key held down since before the window had the
+// keyboard (the key that started the player again, held on), which SDL
+// takes for one; such a key's presses count again once it is up.
 
 #include "Platform.h"
 #include "Sdl_Sound.h"
 
+#include <bitset>
 #include <deque>
 #include <memory>
 
@@ -54,6 +58,7 @@ private:
     bool m_escape_down = false;
     bool m_escape_pressed = false;
     bool m_signal_seen = false;
+    std::bitset<256> m_held_from_before; // by virtual key
     Sdl_Sound m_sound;
 };
 
