@@ -49,11 +49,11 @@ const char* const Usage =
     "\n"
     "Keys:\n"
     "  Space        pause and resume\n"
-    "  Right, Left  one order on, one order back\n"
+    "  Right, Left  one order on, one order back (from where a fast-forward is going)\n"
     "  Home         back to the start\n"
     "  F1           overlay: the row playing and the row the scenes read, the scene,\n"
-    "               frames a second, frame time (update and render + present), how far\n"
-    "               the sound leads the picture, processor load\n"
+    "               frames a second, frame time (processor time of update and render +\n"
+    "               present), how far the sound leads the picture, processor load\n"
     "  Alt+Enter    full-screen or window\n"
     "  Escape       end\n";
 
