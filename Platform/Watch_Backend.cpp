@@ -76,6 +76,11 @@ int Watch_Display::set_cooperative_level(Window window) {
 int Watch_Display::set_display_mode(int width, int height, int bits) {
     // The fast-forward draws at the depth the target takes.
     int result = m_target->set_display_mode(width, height, bits);
+    if (result == 0) {
+        m_width = width;
+        m_height = height;
+        m_bits = bits;
+    }
     if (m_fast && result == 0)
         m_fast->set_display_mode(width, height, bits);
     return result;
@@ -98,10 +103,23 @@ int Watch_Display::surface_bits() { return m_target->surface_bits(); }
 int Watch_Display::lock_back_buffer(void** pixels, int* pitch) {
     m_owner.m_present_cpu = Cpu_Seconds(CLOCK_THREAD_CPUTIME_ID);
     m_owner.m_frame_made = true;
-    return current().lock_back_buffer(pixels, pitch);
+    const int result = current().lock_back_buffer(pixels, pitch);
+    const bool target = !m_owner.fast_forwarding() || !m_fast;
+    m_locked = target && result == 0 ? *pixels : nullptr;
+    m_locked_pitch = *pitch;
+    return result;
 }
 
-int Watch_Display::unlock_back_buffer() { return current().unlock_back_buffer(); }
+// A jump asked in a pause shows no frame after it: the paused one is kept too.
+int Watch_Display::unlock_back_buffer() {
+    if (m_locked && (m_owner.m_jump || m_owner.m_paused)) {
+        const uint8_t* rows = static_cast<const uint8_t*>(m_locked);
+        m_owner.m_last_picture = Held_Picture{m_width, m_height, m_bits, m_locked_pitch,
+                                              {rows, rows + size_t(m_locked_pitch) * size_t(m_height)}};
+    }
+    m_locked = nullptr;
+    return current().unlock_back_buffer();
+}
 
 int Watch_Display::flip() {
     if (m_owner.fast_forwarding() && m_fast) {
@@ -515,18 +533,23 @@ void Watch_Backend::show_progress(Display& target) {
     Clock::time_point now = Clock::now();
     if (m_progress_shown != Clock::time_point{} && now - m_progress_shown < Progress_Interval)
         return;
+    // The picture handed over fits only a display of its shape; else the
+    // show's first picture is held.
     const Virtual_Display* fast = m_fast->display();
-    if (!m_progress_picture && fast && fast->locks > 0) {
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (target.lock_back_buffer(&pixels, &pitch) == 0) {
-            const size_t row_bytes = size_t(fast->width) * size_t(fast->bits / 8);
-            for (int y = 0; y < fast->height; ++y)
-                std::memcpy(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch),
-                            fast->shown_frame().data() + size_t(y) * size_t(fast->pitch), row_bytes);
-            target.unlock_back_buffer();
-            m_progress_picture = true;
-        }
+    if (!m_progress_picture && fast && fast->locks > 0 &&
+        (m_held_picture.width != fast->width || m_held_picture.height != fast->height ||
+         m_held_picture.bits != fast->bits))
+        m_held_picture = Held_Picture{fast->width, fast->height, fast->bits, fast->pitch, fast->shown_frame()};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!m_progress_picture && fast && m_held_picture.width == fast->width &&
+        target.lock_back_buffer(&pixels, &pitch) == 0) {
+        const size_t row_bytes = size_t(fast->width) * size_t(fast->bits / 8);
+        for (int y = 0; y < fast->height; ++y)
+            std::memcpy(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch),
+                        m_held_picture.bytes.data() + size_t(y) * size_t(m_held_picture.pitch), row_bytes);
+        target.unlock_back_buffer();
+        m_progress_picture = true;
     }
     m_progress_shown = now;
     char heading[48];

@@ -19,7 +19,8 @@
 //   state for the life of the process, so a jump ends the show with a quit
 //   and leaves it to the caller to start afresh from jump().
 // - During a fast-forward the window keeps a picture (the one the caller
-//   hands over, else the first the show draws) with a progress bar over it.
+//   hands over, else the first the show draws) with a progress bar over it;
+//   the picture shown as a jump ends the show is kept for the next start.
 // - The photosensitivity warning, when asked for: laid over the letterbox
 //   picture, which stays on screen until a key is pressed or a while has
 //   passed; the show is loaded and started after it, so nothing of it moves.
@@ -29,6 +30,7 @@
 //   load, laid over the shown picture by the display, never drawn into the
 //   back buffer. Figures read "—" until a second of frames has given them.
 
+#include "Held_Picture.h"
 #include "Platform.h"
 #include "Show_Position.h"
 #include "Virtual_Backend.h"
@@ -70,6 +72,9 @@ private:
     Display& current();
 
     Watch_Backend& m_owner;
+    int m_width = 0, m_height = 0, m_bits = 0;
+    void* m_locked = nullptr; // the target's back buffer while it is locked
+    int m_locked_pitch = 0;
     std::unique_ptr<Display> m_fast; // null once the target has taken over
     std::unique_ptr<Display> m_target;
 };
@@ -128,6 +133,11 @@ public:
 
     // Where a key asked the show to start again; the show has been sent a quit.
     std::optional<Show_Position> jump() const { return m_jump; }
+    // The last picture shown after the jump was asked (in a fast-forward,
+    // the picture it holds), to keep on screen through the next start's
+    // fast-forward; empty before.
+    const Held_Picture& last_picture() const { return fast_forwarding() ? m_held_picture : m_last_picture; }
+    void hold_picture(Held_Picture picture) { m_held_picture = std::move(picture); }
     bool fast_forwarding() const { return m_fast != nullptr; }
     bool paused() const { return m_paused; }
     bool overlay_shown() const { return m_overlay_on; }
@@ -173,6 +183,8 @@ private:
     Clock::time_point m_progress_drawn{};
     Clock::time_point m_progress_shown{};
     bool m_progress_picture = false; // the window's picture is in place
+    Held_Picture m_held_picture;
+    Held_Picture m_last_picture;
     Watch_Sound m_sound;
     Watch_Display* m_display = nullptr;
     uint32_t m_clock_offset = 0; // added to the target's clock

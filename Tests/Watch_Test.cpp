@@ -5,6 +5,7 @@
 
 #include "Demo.h"
 #include "Hash_Record.h"
+#include "Held_Picture.h"
 #include "Message_Pump.h"
 #include "Module_Player.h"
 #include "Music.h"
@@ -15,10 +16,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -255,6 +258,7 @@ TEST_P(Watch_Jump, EndsTheShowAskingForAFreshStart) {
     Watched_Show show(c.from, 0);
     int flips = 0, laid_over_after_key = 0;
     bool pressed = false;
+    std::vector<uint8_t> last_shown;
     auto press = [&] {
         for (int i = 0; i < c.presses; ++i)
             show.target.post_message(Platform::Msg_Key_Down, uintptr_t(c.key));
@@ -267,6 +271,7 @@ TEST_P(Watch_Jump, EndsTheShowAskingForAFreshStart) {
             return;
         }
         ++flips;
+        last_shown = display.shown_frame();
         if (pressed && !show.watch.overlay_shown())
             laid_over_after_key += display.front_buffer != display.shown_frame();
         if (flips == 3 && c.paused_first)
@@ -282,6 +287,15 @@ TEST_P(Watch_Jump, EndsTheShowAskingForAFreshStart) {
     if (c.expected) {
         EXPECT_EQ(show.watch.jump()->order, c.expected->order);
         EXPECT_EQ(show.watch.jump()->row, c.expected->row);
+        // The picture the next start keeps through its fast-forward: the
+        // last one shown, or in a fast-forward the one it held.
+        const Platform::Held_Picture& picture = show.watch.last_picture();
+        EXPECT_EQ(picture.width, 640);
+        EXPECT_EQ(picture.height, 480);
+        if (!c.during_fast_forward)
+            EXPECT_TRUE(picture.bytes == last_shown) << "not the last picture shown";
+        else
+            EXPECT_EQ(picture.bytes.size(), size_t(picture.pitch) * 480);
     } else if (!c.during_fast_forward) {
         EXPECT_GT(laid_over_after_key, 0) << "nothing said why Right did nothing";
     }
@@ -481,4 +495,36 @@ TEST(Watch_Overlay, FiguresWaitForASecondOfFrames) {
     EXPECT_GE(load_at - paused_at, std::chrono::seconds(1));
     EXPECT_GE(figures_again_at - resumed_at, std::chrono::seconds(1));
     EXPECT_LT(figures_again_at - resumed_at, std::chrono::seconds(3));
+}
+
+// A picture handed over by the player before (whole across a memory file
+// the next program inherits) is the one kept under the bar.
+TEST(Watch_Fast_Forward, KeepsThePictureHandedOver) {
+    Platform::Held_Picture picture{640, 480, 32, 640 * 4, {}};
+    for (int i = 0; i < 640 * 480; ++i)
+        for (uint32_t byte : {uint32_t(i), uint32_t(i >> 8), uint32_t(i >> 16), 0xFFu})
+            picture.bytes.push_back(uint8_t(byte));
+    const int file = Platform::Picture_To_Memory_File(picture);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(fcntl(file, F_GETFD) & FD_CLOEXEC, 0) << "the file would not cross exec";
+    std::optional<Platform::Held_Picture> crossed = Platform::Picture_From_Memory_File(file);
+    close(file);
+    ASSERT_TRUE(crossed);
+    EXPECT_EQ(crossed->pitch, picture.pitch);
+    ASSERT_TRUE(crossed->bytes == picture.bytes);
+
+    Watched_Show show(Show_Position{4, 0}, 0);
+    show.watch.hold_picture(*crossed);
+    size_t progress = 0, held = 0;
+    show.target.on_flip = [&](Platform::Virtual_Display& display) {
+        if (show.progress_flip()) {
+            ++progress;
+            held += display.shown_frame() == picture.bytes;
+            return;
+        }
+        show.target.post_quit_message(0);
+    };
+    EXPECT_EQ(show.run(), 0);
+    EXPECT_GT(progress, 0u);
+    EXPECT_EQ(held, progress);
 }
