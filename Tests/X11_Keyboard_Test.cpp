@@ -13,7 +13,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,12 +38,14 @@ struct Own_X_Server {
             _exit(127);
         }
         close(ends[1]);
-        char number[16] = {};
-        const ssize_t got = read(ends[0], number, sizeof number - 1);
+        // The number comes in more than one write: it is whole at the newline.
+        std::string number;
+        char got = 0;
+        while (number.size() < 16 && read(ends[0], &got, 1) == 1 && got != '\n')
+            number += got;
         close(ends[0]);
-        if (got > 0) {
-            number[strcspn(number, "\n")] = '\0';
-            setenv("DISPLAY", (std::string(":") += number).c_str(), 1);
+        if (got == '\n' && !number.empty()) {
+            setenv("DISPLAY", (":" + number).c_str(), 1);
             running = true;
         }
     }
