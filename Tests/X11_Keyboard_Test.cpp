@@ -19,6 +19,11 @@
 #include <utility>
 #include <vector>
 
+// SDL's X11 video starts D-Bus, whose library keeps an allocation for the
+// life of the process: no leak of ours, for the leak checker of the
+// sanitizer build.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 // An X server of the test's own: Xvfb on a display number it picks itself,
