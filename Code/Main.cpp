@@ -5,11 +5,13 @@
 #include "Data_Folder.h"
 #include "Demo.h"
 #include "Flash_Warning.h"
+#include "Held_Picture.h"
 #include "Message_Pump.h"
 #include "Show_Position.h"
 #include "Throw_Assertion.h"
 #include "Vector_Path.h"
 #include "Sdl_Backend.h"
+#include "Standard_Streams.h"
 #include "Watch_Backend.h"
 
 #include <cstdio>
@@ -21,6 +23,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include <sys/prctl.h>
 
 namespace {
 
@@ -47,11 +51,11 @@ const char* const Usage =
     "\n"
     "Keys:\n"
     "  Space        pause and resume\n"
-    "  Right, Left  one order on, one order back\n"
+    "  Right, Left  one order on, one order back (from where a fast-forward is going)\n"
     "  Home         back to the start\n"
     "  F1           overlay: the row playing and the row the scenes read, the scene,\n"
-    "               frames a second, frame time (update and render + present), how far\n"
-    "               the sound leads the picture, processor load\n"
+    "               frames a second, frame time (processor time of update and render +\n"
+    "               present), how far the sound leads the picture, processor load\n"
     "  Alt+Enter    full-screen or window\n"
     "  Escape       end\n";
 
@@ -92,10 +96,31 @@ bool Read_Options(int argc, char** argv, Watch_Options* options) {
     return true;
 }
 
+// The picture the last player showed, which this one keeps on screen while
+// it fast-forwards, comes in a memory file named in the environment.
+const char* const Picture_Variable = "ZIZO_PICTURE_FD";
+
+std::optional<Platform::Held_Picture> Picture_Handed_Over() {
+    const char* named = std::getenv(Picture_Variable);
+    if (!named)
+        return std::nullopt;
+    const int descriptor = std::atoi(named);
+    unsetenv(Picture_Variable);
+    if (descriptor <= 2)
+        return std::nullopt;
+    std::optional<Platform::Held_Picture> picture = Platform::Picture_From_Memory_File(descriptor);
+    ::close(descriptor);
+    return picture;
+}
+
 // The scenes keep state for the life of the process, so a jump is a new
 // process: the same program, with the same options, from the new place. It
 // starts inside the data folder, so it finds the data there.
-void Start_Again(char** argv, const Watch_Options& options, Show_Position from, bool overlay) {
+void Start_Again(char** argv, const Watch_Options& options, Show_Position from, bool overlay,
+                 const Platform::Held_Picture& picture) {
+    const int descriptor = picture.bytes.empty() ? -1 : Platform::Picture_To_Memory_File(picture);
+    if (descriptor >= 0)
+        setenv(Picture_Variable, std::to_string(descriptor).c_str(), 1);
     std::vector<std::string> arguments{argv[0], "--from", Show_Position_Text(from)};
     if (overlay)
         arguments.push_back("--overlay");
@@ -111,6 +136,12 @@ void Start_Again(char** argv, const Watch_Options& options, Show_Position from, 
 }
 
 int main(int argc, char** argv) {
+    Platform::Open_Closed_Standard_Streams();
+    // A start again runs /proc/self/exe, which would name the process "exe";
+    // it keeps the name it was started with.
+    const std::string name = std::filesystem::path(argv[0]).filename().string();
+    if (!name.empty())
+        ::prctl(PR_SET_NAME, name.c_str());
     Watch_Options options;
     if (!Read_Options(argc, argv, &options))
         return 2;
@@ -160,6 +191,8 @@ int main(int argc, char** argv) {
     Platform::Watch_Backend watch(*backend, options.from, Scene_Slot, stderr);
     watch.show_overlay(options.overlay);
     watch.warn_before_show();
+    if (std::optional<Platform::Held_Picture> picture = Picture_Handed_Over())
+        watch.hold_picture(std::move(*picture));
     Platform::Use_Backend(&watch);
 
     std::string command_line;
@@ -185,7 +218,7 @@ int main(int argc, char** argv) {
     bool overlay = watch.overlay_shown();
     if (jump && code == 0) {
         backend.reset();
-        Start_Again(argv, options, *jump, overlay);
+        Start_Again(argv, options, *jump, overlay, watch.last_picture());
         return 1;
     }
     return code;

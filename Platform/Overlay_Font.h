@@ -1,7 +1,8 @@
 #pragma once
 
 // A small bitmap font of our own for the information overlay: capitals,
-// digits and a few signs, 5x7 pixels in a 6x9 cell, drawn doubled.
+// digits, a few signs, and in UTF-8 the em dash and the blocks of a bar
+// (U+2588 full, U+2591 light), 5x7 pixels in a 6x9 cell, drawn doubled.
 
 #include <cstddef>
 #include <cstdint>

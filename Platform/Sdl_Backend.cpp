@@ -2,9 +2,12 @@
 
 #include "Sdl_Display.h"
 #include "Sdl_Hush.h"
+#include "X11_Keyboard.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -32,6 +35,9 @@ bool Windowed_Requested() {
     const char* windowed = std::getenv("ZIZO_WINDOWED");
     return windowed && std::strcmp(windowed, "1") == 0;
 }
+
+// The keys the player acts on, which a held key's repeats must not press again.
+const std::vector<SDL_Keycode> Player_Keys{SDLK_SPACE, SDLK_HOME, SDLK_LEFT, SDLK_RIGHT, SDLK_F1};
 
 // The virtual key code of an SDL key, or 0 for keys the demo has no use for.
 uintptr_t Virtual_Key(SDL_Keycode key) {
@@ -106,6 +112,8 @@ Window Sdl_Backend::create_window(const char* class_name, const char* title, int
     }
     uint32_t flags = SDL_WINDOW_HIDDEN;
     flags |= Windowed_Requested() ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    // The window system's own messages bring the keys down as the window gets the keyboard.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     m_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     m_proc = proc;
     return m_window;
@@ -212,6 +220,11 @@ void Sdl_Backend::handle(const SDL_Event& event) {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE)
             post(Msg_Close, 0, 0);
         break;
+    case SDL_SYSWMEVENT:
+        if (const std::optional<std::vector<SDL_Keycode>> down = X11_Keys_Down_At_Focus(*event.syswm.msg, Player_Keys))
+            for (SDL_Keycode key : Player_Keys)
+                m_held_from_before[Virtual_Key(key)] = std::find(down->begin(), down->end(), key) != down->end();
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         bool down = event.type == SDL_KEYDOWN;
@@ -224,6 +237,11 @@ void Sdl_Backend::handle(const SDL_Event& event) {
         uintptr_t code = Virtual_Key(key);
         if (code == 0 || event.key.repeat)
             break;
+        if (m_held_from_before[code]) {
+            if (down)
+                break;
+            m_held_from_before[code] = false;
+        }
         bool alt = event.key.keysym.mod & KMOD_ALT;
         uint32_t message = down ? (alt ? Msg_Sys_Key_Down : Msg_Key_Down) : Msg_Key_Up;
         post(message, code, alt ? Alt_Down : 0);

@@ -4,13 +4,18 @@
 // fills the desktop (ZIZO_WINDOWED=1: a resizable 640x480 window; Alt+Enter
 // switches between the two), SDL's events turned into the window messages
 // the demo pumps, a millisecond clock that follows the sound heard
-// (Sound_Clock), the display of Sdl_Display and the sound of Sdl_Sound. SIGINT and SIGTERM post a quit
-// message with the code 128 + the signal.
+// (Sound_Clock), the display of Sdl_Display and the sound of Sdl_Sound.
+// SIGINT and SIGTERM post a quit message with the code 128 + the signal. A
+// key repeat is no press: nor is the first repeat of a key held down since
+// before the window had the keyboard (the key that started the player again,
+// held on), which SDL takes for one; such a key's presses count again once
+// it is up.
 
 #include "Platform.h"
 #include "Sdl_Sound.h"
 #include "Sound_Clock.h"
 
+#include <bitset>
 #include <deque>
 #include <memory>
 
@@ -55,6 +60,7 @@ private:
     bool m_escape_down = false;
     bool m_escape_pressed = false;
     bool m_signal_seen = false;
+    std::bitset<256> m_held_from_before; // by virtual key
     Sdl_Sound m_sound;
     Sound_Clock m_clock;
 };

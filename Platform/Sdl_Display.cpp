@@ -45,9 +45,10 @@ void Frame_Pacer::wait() {
     m_deadline = std::max(start, m_deadline) + Period;
 }
 
-Sdl_Display::Sdl_Display(SDL_Window* window) : m_window(window) {}
+Sdl_Display::Sdl_Display(SDL_Window* window) : m_window(window) { SDL_AddEventWatch(Watch_Window, this); }
 
 Sdl_Display::~Sdl_Display() {
+    SDL_DelEventWatch(Watch_Window, this);
     if (m_overlay)
         SDL_DestroyTexture(m_overlay);
     if (m_scaled)
@@ -56,6 +57,16 @@ Sdl_Display::~Sdl_Display() {
         SDL_DestroyTexture(m_back);
     if (m_renderer)
         SDL_DestroyRenderer(m_renderer);
+}
+
+// The window system asks for the picture again when it has lost it (the
+// window exposed, resized or shown again).
+int Sdl_Display::Watch_Window(void* self, SDL_Event* event) {
+    Sdl_Display& display = *static_cast<Sdl_Display*>(self);
+    if (event->type == SDL_WINDOWEVENT && display.m_window &&
+        event->window.windowID == SDL_GetWindowID(display.m_window))
+        display.m_changed = true;
+    return 0;
 }
 
 int Sdl_Display::set_cooperative_level(Window window) {
@@ -109,15 +120,24 @@ int Sdl_Display::unlock_back_buffer() {
         return 1;
     SDL_UnlockTexture(m_back);
     m_locked = false;
+    m_changed = true;
     return 0;
 }
 
 int Sdl_Display::flip() {
-    if (!m_back || m_locked || draw() != 0)
+    if (!m_back || m_locked)
+        return 1;
+    if (!m_changed || SDL_GetWindowFlags(m_window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) {
+        m_pacer.wait();
+        return 0;
+    }
+    m_changed = false;
+    if (draw() != 0)
         return 1;
     if (!m_vsync)
         m_pacer.wait();
     SDL_RenderPresent(m_renderer);
+    ++m_presents;
     int64_t shown = Frame_Pacer::Now();
     if (m_vsync) {
         // Some drivers take the vsync request and ignore it: after a run of
@@ -168,6 +188,7 @@ int Sdl_Display::draw_picture(const SDL_Rect& place, int output_width, int outpu
 }
 
 void Sdl_Display::set_overlay(const uint32_t* pixels, int width, int height, int x, int y) {
+    m_changed = true;
     if (m_overlay && (width != m_overlay_width || height != m_overlay_height || !pixels)) {
         SDL_DestroyTexture(m_overlay);
         m_overlay = nullptr;

@@ -6,15 +6,20 @@
 // whole-number nearest-neighbour scaling as far as it fits, smooth scaling
 // only for the remainder. Flips are paced to 60 a second: by vsync where the
 // display runs at 60 Hz, by a sleep to the deadline otherwise, never faster.
+// A flip with nothing new to show (no frame, no new overlay, the window not
+// exposed since) or nowhere to show it (the window hidden or minimised) is
+// only paced: a paused or hidden player does no drawing.
 
 #include "Platform.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
+union SDL_Event;
 
 namespace Platform {
 
@@ -48,8 +53,10 @@ public:
     void set_overlay(const uint32_t* pixels, int width, int height, int x, int y) override;
 
     bool vsync() const { return m_vsync; }
+    uint64_t presents() const { return m_presents; }
 
 private:
+    static int Watch_Window(void* self, SDL_Event* event);
     int draw();
     int draw_picture(const SDL_Rect& place, int output_width, int output_height);
     int draw_overlay(const SDL_Rect& place);
@@ -68,6 +75,8 @@ private:
     int m_bits = 0;
     bool m_locked = false;
     bool m_vsync = false;
+    std::atomic<bool> m_changed{true}; // since the last present
+    uint64_t m_presents = 0;
     int m_quick_flips = 0; // vsync flips in a row that came too soon
     int64_t m_last_shown = 0;
     Frame_Pacer m_pacer;

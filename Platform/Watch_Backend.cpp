@@ -3,6 +3,7 @@
 #include "Flash_Warning.h"
 #include "Module_Player.h"
 #include "Overlay_Font.h"
+#include "Standard_Streams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,21 +16,35 @@ namespace Platform {
 namespace {
 
 constexpr int Overlay_Width = 26 * Glyph_Advance * Glyph_Scale + 12;
-constexpr int Overlay_Lines = 7;
-constexpr int Overlay_Height = Overlay_Lines * Line_Height + 8;
 constexpr int Overlay_X = 8, Overlay_Y = 8;
 constexpr uint32_t Overlay_Back = 0xB0000000, Overlay_Ink = 0xFFFFFFFF;
 constexpr uint32_t Warning_Back = 0xE0000000, Warning_Title = 0xFFFFD040;
 constexpr int Show_Width = 640, Show_Height = 480;
 constexpr auto Progress_Interval = std::chrono::milliseconds(100);
-constexpr auto Measure_Span = std::chrono::milliseconds(500);
+constexpr auto Measure_Span = std::chrono::seconds(1);
+constexpr auto Notice_Time = std::chrono::seconds(2);
+constexpr int Progress_Bar_Cells = 26;
+const char* const No_Figure = "\u2014";
 
 Show_Position From_Word(uint32_t word) { return Show_Position{int(word & 0xFFFF), int(word >> 16)}; }
 
-double Process_Cpu_Seconds() {
+double Cpu_Seconds(clockid_t clock) {
     timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+int Rows_Into_Show(Show_Position at) { return at.order * Rows_Per_Order + at.row; }
+
+// The cells of a progress bar filled at `at`, on the way to the row `rows` into the show.
+int Bar_Cells_At(Show_Position at, int rows) { return int(int64_t(Rows_Into_Show(at)) * Progress_Bar_Cells / rows); }
+
+std::string Figure(const std::optional<double>& value, const char* format) {
+    if (!value)
+        return No_Figure;
+    char text[32];
+    std::snprintf(text, sizeof text, format, *value);
+    return text;
 }
 
 template <class Duration> double Milliseconds(Duration span) {
@@ -61,6 +76,11 @@ int Watch_Display::set_cooperative_level(Window window) {
 int Watch_Display::set_display_mode(int width, int height, int bits) {
     // The fast-forward draws at the depth the target takes.
     int result = m_target->set_display_mode(width, height, bits);
+    if (result == 0) {
+        m_width = width;
+        m_height = height;
+        m_bits = bits;
+    }
     if (m_fast && result == 0)
         m_fast->set_display_mode(width, height, bits);
     return result;
@@ -81,15 +101,30 @@ int Watch_Display::find_back_buffer() {
 int Watch_Display::surface_bits() { return m_target->surface_bits(); }
 
 int Watch_Display::lock_back_buffer(void** pixels, int* pitch) {
-    m_owner.m_present_start = Watch_Backend::Clock::now();
-    return current().lock_back_buffer(pixels, pitch);
+    m_owner.m_present_cpu = Cpu_Seconds(CLOCK_THREAD_CPUTIME_ID);
+    m_owner.m_frame_made = true;
+    const int result = current().lock_back_buffer(pixels, pitch);
+    const bool target = !m_owner.fast_forwarding() || !m_fast;
+    m_locked = target && result == 0 ? *pixels : nullptr;
+    m_locked_pitch = *pitch;
+    return result;
 }
 
-int Watch_Display::unlock_back_buffer() { return current().unlock_back_buffer(); }
+// A jump asked in a pause shows no frame after it: the paused one is kept too.
+int Watch_Display::unlock_back_buffer() {
+    if (m_locked && (m_owner.m_jump || m_owner.m_paused)) {
+        const uint8_t* rows = static_cast<const uint8_t*>(m_locked);
+        m_owner.m_last_picture = Held_Picture{m_width, m_height, m_bits, m_locked_pitch,
+                                              {rows, rows + size_t(m_locked_pitch) * size_t(m_height)}};
+    }
+    m_locked = nullptr;
+    return current().unlock_back_buffer();
+}
 
 int Watch_Display::flip() {
     if (m_owner.fast_forwarding() && m_fast) {
         int result = m_fast->flip();
+        m_owner.show_progress(*m_target);
         m_owner.fast_flip_done();
         return result;
     }
@@ -187,8 +222,7 @@ Watch_Backend::Watch_Backend(Backend& target, Show_Position start, Scene_Of scen
         m_progress_terminal = m_progress && ::isatty(::fileno(m_progress));
         report_progress(false);
     }
-    m_span_start = Clock::now();
-    m_span_cpu = Process_Cpu_Seconds();
+    restart_figures();
 }
 
 Watch_Backend::~Watch_Backend() {}
@@ -202,7 +236,8 @@ void Watch_Backend::show_window(Window window) { m_target.show_window(window); }
 
 bool Watch_Backend::peek_message(Message* message) {
     // The pump peeks once a frame, after the clock's reading, before the scene draws.
-    m_frame_start = Clock::now();
+    m_frame_cpu = Cpu_Seconds(CLOCK_THREAD_CPUTIME_ID);
+    m_frame_made = false;
     return m_target.peek_message(message);
 }
 
@@ -217,15 +252,18 @@ intptr_t Watch_Backend::default_window_proc(Window window, uint32_t message, uin
         switch (wparam) {
         case Key_Space:
             m_paused = !m_paused;
+            // The frame that pauses is the first to show the figures gone.
+            if (m_paused)
+                restart_figures();
             return 0;
         case Key_F1:
             show_overlay(!m_overlay_on);
             return 0;
         case Key_Right:
-            ask_jump(std::min(playing().order + 1, Last_Order));
+            seek(1);
             return 0;
         case Key_Left:
-            ask_jump(std::max(playing().order - 1, 0));
+            seek(-1);
             return 0;
         case Key_Home:
             ask_jump(0);
@@ -257,8 +295,10 @@ Sound& Watch_Backend::sound() { return m_sound; }
 
 void Watch_Backend::show_overlay(bool on) {
     m_overlay_on = on;
-    if (!on && m_display)
+    if (!on && m_display && !fast_forwarding()) {
         m_display->set_overlay(nullptr, 0, 0, 0, 0);
+        m_overlay_text.clear();
+    }
 }
 
 Show_Position Watch_Backend::playing() {
@@ -284,11 +324,13 @@ void Watch_Backend::hand_over() {
     m_target.sound().adopt_player(m_fast->sound().release_player());
     report_progress(true);
     // The virtual display is its backend's, so it goes first.
-    if (m_display)
+    if (m_display) {
         m_display->m_fast.reset();
+        m_display->m_target->set_overlay(nullptr, 0, 0, 0, 0);
+    }
+    m_overlay_text.clear();
     m_fast.reset();
-    m_span_start = Clock::now();
-    m_span_frames = 0;
+    restart_figures();
 }
 
 void Watch_Backend::report_progress(bool done) {
@@ -296,21 +338,22 @@ void Watch_Backend::report_progress(bool done) {
         return;
     Clock::time_point now = Clock::now();
     const char* redraw = m_progress_terminal ? "\r\033[K" : "";
+    char line[128];
     if (done) {
-        std::fprintf(m_progress, "%szizo: at %d:%02d after %.1f s of fast-forward\n", redraw, m_start.order,
-                     m_start.row, std::chrono::duration<double>(now - m_fast_since).count());
+        std::snprintf(line, sizeof line, "%szizo: at %d:%02d after %.1f s of fast-forward\n", redraw, m_start.order,
+                      m_start.row, std::chrono::duration<double>(now - m_fast_since).count());
     } else if (m_progress_drawn == Clock::time_point{}) {
-        std::fprintf(m_progress, "zizo: fast-forward to %d:%02d%s", m_start.order, m_start.row,
-                     m_progress_terminal ? "" : "\n");
+        std::snprintf(line, sizeof line, "zizo: fast-forward to %d:%02d%s", m_start.order, m_start.row,
+                      m_progress_terminal ? "" : "\n");
     } else if (m_progress_terminal && now - m_progress_drawn >= Progress_Interval) {
         Show_Position at = playing();
-        std::fprintf(m_progress, "%szizo: fast-forward to %d:%02d, at %d:%02d", redraw, m_start.order, m_start.row,
-                     at.order, at.row);
+        std::snprintf(line, sizeof line, "%szizo: fast-forward to %d:%02d, at %d:%02d", redraw, m_start.order,
+                      m_start.row, at.order, at.row);
     } else {
         return;
     }
     m_progress_drawn = now;
-    std::fflush(m_progress);
+    Write_Without_Waiting(m_progress, line);
 }
 
 void Watch_Backend::track_scene() {
@@ -327,14 +370,16 @@ void Watch_Backend::target_flip_coming(Display& display) {
     m_warning_due = m_warning_due && !m_sound.m_playing;
     if (m_warning_due)
         draw_warning(display);
-    else if (m_overlay_on)
+    else
         draw_overlay(display);
 }
 
 void Watch_Backend::target_flip_done(Display& display) {
+    count_frame();
     if (m_warning_due) {
         m_warning_due = false;
         wait_on_warning(display);
+        restart_figures();
     }
     if (m_paused && !m_jump)
         hold(display);
@@ -396,69 +441,180 @@ void Watch_Backend::hold(Display& display) {
         }
         if (!m_paused || m_jump)
             break;
-        if (m_overlay_on)
-            draw_overlay(display);
+        // No frames are made: the processor load alone is measured.
+        count_frame();
+        draw_overlay(display);
+        // The display shows the picture again only when something changed.
         display.flip();
     }
     m_paused = false;
     m_clock_offset -= m_target.milliseconds() - since;
     m_target.sound().play(m_sound.m_module);
+    restart_figures();
+}
+
+void Watch_Backend::seek(int orders) {
+    const Show_Position from = m_jump ? *m_jump : fast_forwarding() ? m_start : playing();
+    if (from.order + orders > Last_Order) {
+        m_notice = "NO ORDER AFTER THE LAST";
+        m_notice_until = Clock::now() + Notice_Time;
+        return;
+    }
+    ask_jump(std::max(from.order + orders, 0));
 }
 
 void Watch_Backend::ask_jump(int order) {
+    // The show ends at the next pump; one quit is enough for any number of jumps.
+    if (!m_jump)
+        m_target.post_quit_message(0);
     m_jump = Show_Position{order, 0};
     m_paused = false;
-    m_target.post_quit_message(0);
 }
 
 void Watch_Backend::measure() {
-    Clock::time_point now = Clock::now();
-    if (m_present_start > m_frame_start) {
-        m_span_draw += Milliseconds(m_present_start - m_frame_start);
-        m_span_present += Milliseconds(now - m_present_start);
-        ++m_span_frames;
-    }
     if (m_sound.m_module != 0 && m_sound.m_playing) {
         double lead = double(m_sound.heard_sample()) * 1000.0 / Module_Player::Sample_Rate - double(m_frame_clock);
         if (!m_sound_base_ms)
             m_sound_base_ms = lead;
         m_sound_lead_ms = lead - *m_sound_base_ms;
     }
-    double span = Milliseconds(now - m_span_start);
-    if (now - m_span_start < Measure_Span || m_span_frames == 0)
+}
+
+// Counts the frame just presented, and closes a span once it has lasted a
+// second. Before the show plays there is nothing to count, and a span opens
+// at the end of a frame, so that what came before it (loading the scenes, a
+// fast-forward, a pause) is left out.
+void Watch_Backend::count_frame() {
+    if (!m_sound.m_playing)
+        restart_figures();
+    if (!m_sound.m_playing || !m_span_open) {
+        m_span_open = m_sound.m_playing;
+        m_span_start = Clock::now();
+        m_span_cpu = Cpu_Seconds(CLOCK_PROCESS_CPUTIME_ID);
+        m_frame_made = false;
         return;
-    double cpu = Process_Cpu_Seconds();
-    m_fps = m_span_frames * 1000.0 / span;
-    m_draw_ms = m_span_draw / m_span_frames;
-    m_present_ms = m_span_present / m_span_frames;
+    }
+    if (m_frame_made) {
+        const double now_cpu = Cpu_Seconds(CLOCK_THREAD_CPUTIME_ID);
+        m_span_draw += (m_present_cpu - m_frame_cpu) * 1000.0;
+        m_span_present += (now_cpu - m_present_cpu) * 1000.0;
+        ++m_span_frames;
+        m_frame_made = false;
+    }
+    Clock::time_point now = Clock::now();
+    if (now - m_span_start < Measure_Span)
+        return;
+    const double span = Milliseconds(now - m_span_start);
+    const double cpu = Cpu_Seconds(CLOCK_PROCESS_CPUTIME_ID);
     m_cpu_percent = (cpu - m_span_cpu) * 100000.0 / span;
+    m_fps = m_span_frames * 1000.0 / span;
+    m_draw_ms = m_present_ms = std::nullopt;
+    if (m_span_frames > 0) {
+        m_draw_ms = m_span_draw / m_span_frames;
+        m_present_ms = m_span_present / m_span_frames;
+    } else {
+        m_fps = std::nullopt;
+    }
     m_span_start = now;
     m_span_cpu = cpu;
     m_span_frames = 0;
     m_span_draw = m_span_present = 0;
 }
 
+void Watch_Backend::restart_figures() {
+    m_span_open = false;
+    m_span_frames = 0;
+    m_span_draw = m_span_present = 0;
+    m_frame_made = false;
+    m_fps = m_draw_ms = m_present_ms = m_cpu_percent = std::nullopt;
+}
+
+// The window keeps its picture during a fast-forward, with a bar that grows
+// to the row it heads for, drawn again a few times a second.
+void Watch_Backend::show_progress(Display& target) {
+    Clock::time_point now = Clock::now();
+    if (m_progress_shown != Clock::time_point{} && now - m_progress_shown < Progress_Interval)
+        return;
+    // The picture handed over fits only a display of its shape; else the
+    // show's first picture is held.
+    const Virtual_Display* fast = m_fast->display();
+    if (!m_progress_picture && fast && fast->locks > 0 &&
+        (m_held_picture.width != fast->width || m_held_picture.height != fast->height ||
+         m_held_picture.bits != fast->bits))
+        m_held_picture = Held_Picture{fast->width, fast->height, fast->bits, fast->pitch, fast->shown_frame()};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!m_progress_picture && fast && m_held_picture.width == fast->width &&
+        target.lock_back_buffer(&pixels, &pitch) == 0) {
+        const size_t row_bytes = size_t(fast->width) * size_t(fast->bits / 8);
+        for (int y = 0; y < fast->height; ++y)
+            std::memcpy(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch),
+                        m_held_picture.bytes.data() + size_t(y) * size_t(m_held_picture.pitch), row_bytes);
+        target.unlock_back_buffer();
+        m_progress_picture = true;
+    }
+    m_progress_shown = now;
+    char heading[48];
+    std::snprintf(heading, sizeof heading, "FAST-FORWARD TO %d:%02d", m_start.order, m_start.row);
+    const int rows = Rows_Into_Show(m_start);
+    const int filled =
+        m_sound.m_playing && rows > 0 ? std::clamp(Bar_Cells_At(playing(), rows), 0, Progress_Bar_Cells) : 0;
+    std::string bar;
+    for (int cell = 0; cell < Progress_Bar_Cells; ++cell)
+        bar += cell < filled ? "\u2588" : "\u2591";
+    std::vector<std::string> lines{heading, bar};
+    if (m_notice && now < m_notice_until)
+        lines.push_back(m_notice);
+    lay_box(target, lines, (Show_Width - Overlay_Width) / 2, Show_Height - 16 - int(lines.size()) * Line_Height - 8);
+    target.flip();
+}
+
+// Lays the lines in a dark box of the overlay's width at (x, y), over the
+// shown picture, when they differ from what is laid there.
+void Watch_Backend::lay_box(Display& display, const std::vector<std::string>& lines, int x, int y) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + '\n';
+    if (text == m_overlay_text)
+        return;
+    m_overlay_text = text;
+    const int height = int(lines.size()) * Line_Height + 8;
+    m_overlay.assign(size_t(Overlay_Width) * size_t(height), Overlay_Back);
+    for (size_t line = 0; line < lines.size(); ++line)
+        Draw_Text(m_overlay.data(), Overlay_Width, height, 6, 4 + int(line) * Line_Height, lines[line].c_str(),
+                  Overlay_Ink);
+    display.set_overlay(m_overlay.data(), Overlay_Width, height, x, y);
+}
+
 void Watch_Backend::draw_overlay(Display& display) {
+    const bool notice = m_notice && Clock::now() < m_notice_until;
+    if (!m_overlay_on && !notice) {
+        if (!m_overlay_text.empty())
+            display.set_overlay(nullptr, 0, 0, 0, 0);
+        m_overlay_text.clear();
+        return;
+    }
+    if (!m_overlay_on) {
+        lay_box(display, {m_notice}, Overlay_X, Overlay_Y);
+        return;
+    }
     Show_Position now = playing();
     Show_Position read{now.order, now.row + 1};
     if (read.row >= Rows_Per_Order)
         read = Show_Position{now.order + 1, 0};
-    char lines[Overlay_Lines][48];
-    std::snprintf(lines[0], sizeof lines[0], "PLAYING %d:%02d  READ %d:%02d", now.order, now.row, read.order, read.row);
-    std::snprintf(lines[1], sizeof lines[1], "SCENE %d", m_slot);
-    std::snprintf(lines[2], sizeof lines[2], "%.1f FPS", m_fps);
-    std::snprintf(lines[3], sizeof lines[3], "FRAME %.1f + %.1f MS", m_draw_ms, m_present_ms);
+    char playing_line[48], scene_line[48], sound_line[48];
+    std::snprintf(playing_line, sizeof playing_line, "PLAYING %d:%02d  READ %d:%02d", now.order, now.row, read.order,
+                  read.row);
+    std::snprintf(scene_line, sizeof scene_line, "SCENE %d", m_slot);
     if (m_sound.output_lost())
-        std::snprintf(lines[4], sizeof lines[4], "SOUND LOST");
+        std::snprintf(sound_line, sizeof sound_line, "SOUND LOST");
     else
-        std::snprintf(lines[4], sizeof lines[4], "SOUND %+ld MS", std::lround(m_sound_lead_ms));
-    std::snprintf(lines[5], sizeof lines[5], "CPU %.0f%%", m_cpu_percent);
-    std::snprintf(lines[6], sizeof lines[6], "%s", m_paused ? "PAUSED" : "");
-    m_overlay.assign(size_t(Overlay_Width) * Overlay_Height, Overlay_Back);
-    for (int line = 0; line < Overlay_Lines; ++line)
-        Draw_Text(m_overlay.data(), Overlay_Width, Overlay_Height, 6, 4 + line * Line_Height, lines[line],
-                  Overlay_Ink);
-    display.set_overlay(m_overlay.data(), Overlay_Width, Overlay_Height, Overlay_X, Overlay_Y);
+        std::snprintf(sound_line, sizeof sound_line, "SOUND %+ld MS", std::lround(m_sound_lead_ms));
+    lay_box(display,
+            {playing_line, scene_line, Figure(m_fps, "%.1f") + " FPS",
+             "FRAME " + Figure(m_draw_ms, "%.1f") + " + " + Figure(m_present_ms, "%.1f") + " MS", sound_line,
+             "CPU " + Figure(m_cpu_percent, "%.0f") + "%", notice ? m_notice : m_paused ? "PAUSED" : ""},
+            Overlay_X, Overlay_Y);
 }
 
 }

@@ -10,18 +10,27 @@
 //   sample it has reached.
 // - Keys, seen where the window messages reach the default window procedure:
 //   Space pauses and resumes, Right and Left ask for a start one order on or
-//   back, Home for a start from the beginning, F1 shows the overlay. A pause
-//   holds inside the flip: messages are pumped, the last picture stays on
-//   screen, the clock and the sound stop. The scenes keep state for the life
-//   of the process, so a jump ends the show with a quit and leaves it to the
-//   caller to start afresh from jump().
+//   back, Home for a start from the beginning, F1 shows the overlay. Right
+//   and Left count from where the show is going: a jump already asked, else
+//   the row a fast-forward heads for, else the row playing; Right at the last
+//   order says so on the overlay and does nothing. A pause holds inside the
+//   flip: messages are pumped, the last picture stays on screen (shown again
+//   only when it changes), the clock and the sound stop. The scenes keep
+//   state for the life of the process, so a jump ends the show with a quit
+//   and leaves it to the caller to start afresh from jump().
+// - During a fast-forward the window keeps a picture (the one the caller
+//   hands over, else the first the show draws) with a progress bar over it;
+//   the picture shown as a jump ends the show is kept for the next start.
 // - The photosensitivity warning, when asked for: laid over the letterbox
 //   picture, which stays on screen until a key is pressed or a while has
 //   passed; the show is loaded and started after it, so nothing of it moves.
-// - The overlay: what plays, the scene, the frame rate and times, the sound's
-//   lead on the picture and the processor load, laid over the shown picture
-//   by the display, never drawn into the back buffer.
+// - The overlay: what plays, the scene, the frame rate and times (the
+//   thread's processor time, so the present counts and the wait for the
+//   next frame does not), the sound's lead on the picture and the processor
+//   load, laid over the shown picture by the display, never drawn into the
+//   back buffer. Figures read "—" until a second of frames has given them.
 
+#include "Held_Picture.h"
 #include "Platform.h"
 #include "Show_Position.h"
 #include "Virtual_Backend.h"
@@ -31,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Platform {
@@ -62,6 +72,9 @@ private:
     Display& current();
 
     Watch_Backend& m_owner;
+    int m_width = 0, m_height = 0, m_bits = 0;
+    void* m_locked = nullptr; // the target's back buffer while it is locked
+    int m_locked_pitch = 0;
     std::unique_ptr<Display> m_fast; // null once the target has taken over
     std::unique_ptr<Display> m_target;
 };
@@ -121,9 +134,16 @@ public:
 
     // Where a key asked the show to start again; the show has been sent a quit.
     std::optional<Show_Position> jump() const { return m_jump; }
+    // The last picture shown after the jump was asked (in a fast-forward,
+    // the picture it holds), to keep on screen through the next start's
+    // fast-forward; empty before.
+    const Held_Picture& last_picture() const { return fast_forwarding() ? m_held_picture : m_last_picture; }
+    void hold_picture(Held_Picture picture) { m_held_picture = std::move(picture); }
     bool fast_forwarding() const { return m_fast != nullptr; }
     bool paused() const { return m_paused; }
     bool overlay_shown() const { return m_overlay_on; }
+    // What is laid over the picture now, a line each; empty for nothing.
+    const std::string& laid_text() const { return m_overlay_text; }
     void show_overlay(bool on);
     // Holds the letterbox picture under the warning; a start elsewhere has
     // no letterbox picture to hold.
@@ -142,8 +162,13 @@ private:
     void target_flip_coming(Display& display);
     void target_flip_done(Display& display);
     void hold(Display& display);
+    void seek(int orders);
     void ask_jump(int order);
     void measure();
+    void count_frame();
+    void restart_figures();
+    void show_progress(Display& target);
+    void lay_box(Display& display, const std::vector<std::string>& lines, int x, int y);
     void draw_overlay(Display& display);
     void draw_warning(Display& display);
     void wait_on_warning(Display& display);
@@ -157,6 +182,10 @@ private:
     bool m_progress_terminal = false;
     Clock::time_point m_fast_since{};
     Clock::time_point m_progress_drawn{};
+    Clock::time_point m_progress_shown{};
+    bool m_progress_picture = false; // the window's picture is in place
+    Held_Picture m_held_picture;
+    Held_Picture m_last_picture;
     Watch_Sound m_sound;
     Watch_Display* m_display = nullptr;
     uint32_t m_clock_offset = 0; // added to the target's clock
@@ -168,16 +197,24 @@ private:
     bool m_warning_due = false;
     std::vector<uint32_t> m_warning;
 
-    // The overlay's figures, over spans of half a second.
+    // A word the overlay says for a while, overlay shown or not.
+    const char* m_notice = nullptr;
+    Clock::time_point m_notice_until{};
+
+    // The overlay's figures, over spans of a second; what is laid over the
+    // picture is laid again only when its text changes.
     bool m_overlay_on = false;
     std::vector<uint32_t> m_overlay;
-    Clock::time_point m_frame_start{};
-    Clock::time_point m_present_start{};
+    std::string m_overlay_text;
+    double m_frame_cpu = 0;   // the thread's processor seconds at the frame's start
+    double m_present_cpu = 0; // and at its present's
+    bool m_frame_made = false;
+    bool m_span_open = false;
     Clock::time_point m_span_start{};
     double m_span_cpu = 0;
     int m_span_frames = 0;
     double m_span_draw = 0, m_span_present = 0;
-    double m_fps = 0, m_draw_ms = 0, m_present_ms = 0, m_cpu_percent = 0;
+    std::optional<double> m_fps, m_draw_ms, m_present_ms, m_cpu_percent;
     double m_sound_lead_ms = 0;
     std::optional<double> m_sound_base_ms;
 };

@@ -224,6 +224,55 @@ TEST(Sdl_Display, SixteenBitsShowTheConvertedPictureLetterboxedAndPaced) {
     EXPECT_EQ(Pixel_At(renderer, 818, 240), 0x0000FFu);
 }
 
+// A flip with nothing new to show presents nothing: a new frame, a new
+// overlay or the window exposed again each bring one present; a hidden
+// window gets none, though its flips are still paced, and is shown again
+// when it comes back.
+TEST(Sdl_Display, PresentsOnlyWhatChangedWhereItCanBeSeen) {
+    setenv("ZIZO_WINDOWED", "1", 1);
+    Sdl_Platform platform;
+    SDL_Window* window = static_cast<SDL_Window*>(s_main_window);
+    SDL_ShowWindow(window);
+    Platform::Sdl_Display display(window);
+    ASSERT_EQ(display.set_display_mode(640, 480, 32), 0);
+    ASSERT_EQ(display.create_primary_surface(1), 0);
+    auto draw_frame = [&] {
+        void* pixels = nullptr;
+        int pitch = 0;
+        ASSERT_EQ(display.lock_back_buffer(&pixels, &pitch), 0);
+        EXPECT_EQ(display.unlock_back_buffer(), 0);
+    };
+    auto flip = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            EXPECT_EQ(display.flip(), 0);
+        return display.presents();
+    };
+    SDL_Event expose{};
+    expose.type = SDL_WINDOWEVENT;
+    expose.window.event = SDL_WINDOWEVENT_EXPOSED;
+    expose.window.windowID = SDL_GetWindowID(window);
+    const uint32_t box[4] = {0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00};
+
+    draw_frame();
+    EXPECT_EQ(flip(4), 1u);
+    EXPECT_EQ(flip(4), 1u) << "a held picture was shown again";
+    SDL_PushEvent(&expose);
+    EXPECT_EQ(flip(3), 2u);
+    display.set_overlay(box, 2, 2, 0, 0);
+    EXPECT_EQ(flip(3), 3u);
+    draw_frame();
+    EXPECT_EQ(flip(1), 4u);
+
+    SDL_HideWindow(window);
+    draw_frame();
+    const int64_t start = Platform::Frame_Pacer::Now();
+    EXPECT_EQ(flip(7), 4u) << "a hidden window was drawn";
+    EXPECT_GE(Platform::Frame_Pacer::Now() - start, 6 * Platform::Frame_Pacer::Period - 1'000'000);
+    SDL_ShowWindow(window);
+    SDL_PumpEvents();
+    EXPECT_EQ(flip(2), 5u);
+}
+
 // The player's keys reach the demo's pump as key messages with their virtual key codes.
 TEST(Sdl_Backend, PlayerKeysBecomeKeyMessages) {
     Sdl_Platform platform;

@@ -5,6 +5,7 @@
 
 #include "Demo.h"
 #include "Hash_Record.h"
+#include "Held_Picture.h"
 #include "Message_Pump.h"
 #include "Module_Player.h"
 #include "Music.h"
@@ -14,9 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -64,10 +69,13 @@ std::vector<int16_t> Module_Samples(size_t frames) {
 // frames give record lines. Its clock starts far from the virtual one, at
 // frame `grid_start` of the record's 60 Hz grid, and keeps to that grid, as a
 // display at exactly 60 Hz would; so the frames after a start are exact too.
+// The flips that show a fast-forward's progress are no frames of the show:
+// they take no time on that grid.
 class Target : public Platform::Virtual_Backend {
 public:
     uint32_t milliseconds() override {
-        return uint32_t(far_off + ((frames() + grid_start) * 1000 / 60 - grid_start * 1000 / 60));
+        return uint32_t(far_off +
+                        ((frames() - progress_flips + grid_start) * 1000 / 60 - grid_start * 1000 / 60));
     }
 
     bool peek_message(Platform::Message* message) override {
@@ -89,6 +97,7 @@ public:
 
     uint64_t far_off = 0;
     uint64_t grid_start = 0;
+    uint64_t progress_flips = 0;
     int order = -1, row = -1, slot = -1;
 
 private:
@@ -109,6 +118,15 @@ struct Watched_Show {
     ~Watched_Show() { Platform::Use_Backend(nullptr); }
 
     int run() { return WinMain(nullptr, nullptr, "", 1); }
+
+    // True for a flip that shows a fast-forward's progress, which a test of
+    // the show's own frames passes over.
+    bool progress_flip() {
+        if (!watch.fast_forwarding())
+            return false;
+        ++target.progress_flips;
+        return true;
+    }
 
     Target target;
     Platform::Watch_Backend watch;
@@ -140,6 +158,8 @@ TEST_P(Watch_From, ShowsTheRecordsFramesAndSamplesFromThatFrameOn) {
     std::vector<std::string> lines;
     size_t sample_mismatches = 0;
     show.target.on_flip = [&](Platform::Virtual_Display& display) {
+        if (show.progress_flip())
+            return;
         size_t frame = first + lines.size();
         lines.push_back(show.target.line(frame, display.front_buffer));
         // Frame 0 is silent; frame k plays the module's k-th frame of samples.
@@ -217,44 +237,90 @@ struct Jump_Case {
     const char* what;
     Show_Position from;
     int key;
+    int presses;               // in one go
     bool paused_first;
-    Show_Position expected;
+    bool during_fast_forward; // pressed as the fast-forward starts, else once it is over
+    std::optional<Show_Position> expected;
 };
 
 void PrintTo(const Jump_Case& c, std::ostream* out) { *out << c.what; }
 
 class Watch_Jump : public ::testing::TestWithParam<Jump_Case> {};
 
-// Right and Left ask for the next and the previous order from the order
-// playing, Home for the start, each ending the show so that it starts afresh
-// there, which lands exactly as Watch_From shows; a pause does not stop a jump.
+// Right and Left ask for the next and the previous order from where the show
+// is going: a jump already asked, else the row a fast-forward heads for, else
+// the order playing; Home for the start. Each ends the show so that it starts
+// afresh there, which lands exactly as Watch_From shows; a pause does not
+// stop a jump. Right at the last order asks for nothing and says so over the
+// picture, overlay or not; the show goes on to the quit that ends it.
 TEST_P(Watch_Jump, EndsTheShowAskingForAFreshStart) {
     const Jump_Case& c = GetParam();
     Watched_Show show(c.from, 0);
-    int flips = 0;
-    show.target.on_flip = [&](Platform::Virtual_Display&) {
+    int flips = 0, laid_over_after_key = 0;
+    bool pressed = false;
+    std::vector<uint8_t> last_shown;
+    auto press = [&] {
+        for (int i = 0; i < c.presses; ++i)
+            show.target.post_message(Platform::Msg_Key_Down, uintptr_t(c.key));
+        pressed = true;
+    };
+    show.target.on_flip = [&](Platform::Virtual_Display& display) {
+        if (show.progress_flip()) {
+            if (c.during_fast_forward && !pressed)
+                press();
+            return;
+        }
         ++flips;
+        last_shown = display.shown_frame();
+        if (pressed && !show.watch.overlay_shown())
+            laid_over_after_key += display.front_buffer != display.shown_frame();
         if (flips == 3 && c.paused_first)
             show.target.post_message(Platform::Msg_Key_Down, Platform::Key_Space);
-        if (flips == 6)
-            show.target.post_message(Platform::Msg_Key_Down, uintptr_t(c.key));
+        if (flips == 6 && !c.during_fast_forward)
+            press();
         if (flips == 100)
             show.target.post_quit_message(99);
     };
-    EXPECT_EQ(show.run(), 0) << "the jump did not end the show";
-    ASSERT_TRUE(show.watch.jump());
-    EXPECT_EQ(show.watch.jump()->order, c.expected.order);
-    EXPECT_EQ(show.watch.jump()->row, c.expected.row);
+    EXPECT_EQ(show.run(), c.expected ? 0 : 99) << "the show did not end as the key asked";
+    EXPECT_TRUE(pressed);
+    ASSERT_EQ(show.watch.jump().has_value(), c.expected.has_value());
+    if (c.expected) {
+        EXPECT_EQ(show.watch.jump()->order, c.expected->order);
+        EXPECT_EQ(show.watch.jump()->row, c.expected->row);
+        // The picture the next start keeps through its fast-forward: the
+        // last one shown, or in a fast-forward the one it held.
+        const Platform::Held_Picture& picture = show.watch.last_picture();
+        EXPECT_EQ(picture.width, 640);
+        EXPECT_EQ(picture.height, 480);
+        if (!c.during_fast_forward)
+            EXPECT_TRUE(picture.bytes == last_shown) << "not the last picture shown";
+        else
+            EXPECT_EQ(picture.bytes.size(), size_t(picture.pitch) * 480);
+    } else if (!c.during_fast_forward) {
+        EXPECT_GT(laid_over_after_key, 0) << "nothing said why Right did nothing";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, Watch_Jump,
-                         ::testing::Values(Jump_Case{"RightGoesOn", {2, 5}, Platform::Key_Right, false, {3, 0}},
-                                           Jump_Case{"LeftGoesBack", {2, 5}, Platform::Key_Left, false, {1, 0}},
-                                           Jump_Case{"LeftWhilePaused", {2, 5}, Platform::Key_Left, true, {1, 0}},
-                                           Jump_Case{"LeftAtTheStart", {0, 30}, Platform::Key_Left, false, {0, 0}},
-                                           Jump_Case{"RightAtTheEnd", {35, 40}, Platform::Key_Right, true, {35, 0}},
-                                           Jump_Case{"HomeGoesToTheStart", {4, 3}, Platform::Key_Home, false, {0, 0}}),
-                         [](const ::testing::TestParamInfo<Jump_Case>& info) { return info.param.what; });
+using Platform::Key_Home, Platform::Key_Left, Platform::Key_Right;
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Watch_Jump,
+    ::testing::Values(Jump_Case{"RightGoesOn", {2, 5}, Key_Right, 1, false, false, Show_Position{3, 0}},
+                      Jump_Case{"LeftGoesBack", {2, 5}, Key_Left, 1, false, false, Show_Position{1, 0}},
+                      Jump_Case{"LeftWhilePaused", {2, 5}, Key_Left, 1, true, false, Show_Position{1, 0}},
+                      Jump_Case{"LeftAtTheStart", {0, 30}, Key_Left, 1, false, false, Show_Position{0, 0}},
+                      Jump_Case{"ThreeRightsGoThreeOn", {2, 5}, Key_Right, 3, false, false, Show_Position{5, 0}},
+                      Jump_Case{"RightInAFastForwardGoesOnFromItsTarget", {30, 0}, Key_Right, 1, false, true,
+                                Show_Position{31, 0}},
+                      Jump_Case{"LeftInAFastForwardGoesBackFromItsTarget", {30, 17}, Key_Left, 1, false, true,
+                                Show_Position{29, 0}},
+                      Jump_Case{"TwoRightsInAFastForward", {30, 0}, Key_Right, 2, false, true, Show_Position{32, 0}},
+                      Jump_Case{"RightAtTheEndDoesNothing", {35, 40}, Key_Right, 1, true, false, std::nullopt},
+                      Jump_Case{"RightInAFastForwardToTheEndDoesNothing", {35, 10}, Key_Right, 1, false, true,
+                                std::nullopt},
+                      Jump_Case{"RightsPastTheEndGoToTheEnd", {33, 0}, Key_Right, 3, false, false,
+                                Show_Position{35, 0}},
+                      Jump_Case{"HomeGoesToTheStart", {4, 3}, Key_Home, 1, false, false, Show_Position{0, 0}}),
+    [](const ::testing::TestParamInfo<Jump_Case>& info) { return info.param.what; });
 
 // With the overlay on, the picture shown carries it and the back buffer the
 // demo writes stays the record's frame, frame after frame: the overlay never
@@ -268,6 +334,8 @@ TEST(Watch_Overlay, ShowsOverThePictureAndLeavesTheRecordMatching) {
     show.watch.show_overlay(true);
     size_t frames = 0, overlaid = 0;
     show.target.on_flip = [&](Platform::Virtual_Display& display) {
+        if (show.progress_flip())
+            return;
         ASSERT_EQ(show.target.line(first + frames, display.shown_frame()), record[first + frames])
             << "frame " << first + frames;
         overlaid += display.front_buffer != display.shown_frame();
@@ -329,3 +397,134 @@ INSTANTIATE_TEST_SUITE_P(Starts, Watch_Warning,
                          ::testing::Values(Warning_Case{"SpaceAfterHalfASecond", 31, 31},
                                            Warning_Case{"NoKey", 0, 1 + 600}),
                          [](const ::testing::TestParamInfo<Warning_Case>& info) { return info.param.what; });
+
+// During a fast-forward the window keeps the first picture the show draws
+// (the letterbox) under a box whose bar fills toward the row it heads for,
+// a few times a second; then the show's own frames follow with nothing over
+// them.
+TEST(Watch_Fast_Forward, KeepsTheFirstPictureUnderAFillingBar) {
+    const std::vector<std::string> record = Record();
+    const Show_Position from{8, 0};
+    const size_t first = First_Frame_At(record, from);
+    Watched_Show show(from, first);
+    const std::string letterbox = record[0].substr(record[0].rfind(' '));
+    std::vector<size_t> filled; // the bar's full cells at each progress flip
+    size_t on_letterbox = 0, laid_over_after = 0, frames = 0;
+    show.target.on_flip = [&](Platform::Virtual_Display& display) {
+        if (show.progress_flip()) {
+            const std::string line = show.target.line(0, display.shown_frame());
+            on_letterbox += line.substr(line.rfind(' ')) == letterbox;
+            const std::string& text = show.watch.laid_text();
+            EXPECT_EQ(text.rfind("FAST-FORWARD TO 8:00\n", 0), 0u) << text;
+            size_t cells = 0;
+            for (size_t at = text.find("\u2588"); at != std::string::npos; at = text.find("\u2588", at + 1))
+                ++cells;
+            filled.push_back(cells);
+            EXPECT_NE(display.front_buffer, display.shown_frame()) << "no box over the picture";
+            return;
+        }
+        laid_over_after += display.front_buffer != display.shown_frame();
+        if (++frames == 5)
+            show.target.post_quit_message(0);
+    };
+    EXPECT_EQ(show.run(), 0);
+    ASSERT_GE(filled.size(), 2u) << "the fast-forward showed no progress";
+    EXPECT_EQ(on_letterbox, filled.size());
+    EXPECT_TRUE(std::is_sorted(filled.begin(), filled.end()));
+    EXPECT_EQ(filled.front(), 0u);
+    EXPECT_GT(filled.back(), 0u);
+    EXPECT_EQ(laid_over_after, 0u) << "the box stayed after the fast-forward";
+}
+
+// The overlay's figures read a dash until a second of frames has given them,
+// counted from the show's first frame (not from the loading before it); a
+// pause shows no frame rate or frame time, only the processor load once it
+// has lasted a second, and after it the figures wait for a second of frames
+// again.
+TEST(Watch_Overlay, FiguresWaitForASecondOfFrames) {
+    using Clock = std::chrono::steady_clock;
+    Watched_Show show(Show_Position{}, 0);
+    show.watch.show_overlay(true);
+    const std::string no_rate = "\u2014 FPS\n", no_time = "FRAME \u2014 + \u2014 MS\n", no_load = "CPU \u2014%\n";
+    auto says = [&](const std::string& words) { return show.watch.laid_text().find(words) != std::string::npos; };
+    Clock::time_point first_frame{}, figures_at{}, paused_at{}, load_at{}, resumed_at{}, figures_again_at{};
+    size_t flips = 0;
+    show.target.on_flip = [&](Platform::Virtual_Display&) {
+        const Clock::time_point now = Clock::now();
+        // The first flip shows the letterbox picture, before the scenes load.
+        if (++flips <= 2) {
+            first_frame = now;
+            return;
+        }
+        if (figures_at == Clock::time_point{}) {
+            if (!says(no_rate)) {
+                figures_at = now;
+                EXPECT_FALSE(says(no_time));
+                EXPECT_FALSE(says(no_load));
+                EXPECT_TRUE(says("FRAME ")) << show.watch.laid_text();
+                show.target.post_message(Platform::Msg_Key_Down, Platform::Key_Space);
+            } else {
+                EXPECT_TRUE(says(no_time) && says(no_load)) << show.watch.laid_text();
+            }
+            return;
+        }
+        if (show.watch.paused()) {
+            if (paused_at == Clock::time_point{})
+                paused_at = now;
+            EXPECT_TRUE(says(no_rate) && says(no_time) && says("PAUSED")) << show.watch.laid_text();
+            if (load_at == Clock::time_point{} && !says(no_load)) {
+                load_at = now;
+                show.target.post_message(Platform::Msg_Key_Down, Platform::Key_Space);
+            }
+            return;
+        }
+        if (load_at == Clock::time_point{})
+            return; // the frame that takes the key
+        if (resumed_at == Clock::time_point{}) {
+            resumed_at = now;
+            return;
+        }
+        if (figures_again_at == Clock::time_point{} && !says(no_rate)) {
+            figures_again_at = now;
+            show.target.post_quit_message(0);
+        }
+    };
+    EXPECT_EQ(show.run(), 0);
+    ASSERT_NE(figures_again_at, Clock::time_point{}) << "flips: " << flips;
+    EXPECT_GE(figures_at - first_frame, std::chrono::seconds(1));
+    EXPECT_GE(load_at - paused_at, std::chrono::seconds(1));
+    EXPECT_GE(figures_again_at - resumed_at, std::chrono::seconds(1));
+    EXPECT_LT(figures_again_at - resumed_at, std::chrono::seconds(3));
+}
+
+// A picture handed over by the player before (whole across a memory file
+// the next program inherits) is the one kept under the bar.
+TEST(Watch_Fast_Forward, KeepsThePictureHandedOver) {
+    Platform::Held_Picture picture{640, 480, 32, 640 * 4, {}};
+    for (int i = 0; i < 640 * 480; ++i)
+        for (uint32_t byte : {uint32_t(i), uint32_t(i >> 8), uint32_t(i >> 16), 0xFFu})
+            picture.bytes.push_back(uint8_t(byte));
+    const int file = Platform::Picture_To_Memory_File(picture);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(fcntl(file, F_GETFD) & FD_CLOEXEC, 0) << "the file would not cross exec";
+    std::optional<Platform::Held_Picture> crossed = Platform::Picture_From_Memory_File(file);
+    close(file);
+    ASSERT_TRUE(crossed);
+    EXPECT_EQ(crossed->pitch, picture.pitch);
+    ASSERT_TRUE(crossed->bytes == picture.bytes);
+
+    Watched_Show show(Show_Position{4, 0}, 0);
+    show.watch.hold_picture(*crossed);
+    size_t progress = 0, held = 0;
+    show.target.on_flip = [&](Platform::Virtual_Display& display) {
+        if (show.progress_flip()) {
+            ++progress;
+            held += display.shown_frame() == picture.bytes;
+            return;
+        }
+        show.target.post_quit_message(0);
+    };
+    EXPECT_EQ(show.run(), 0);
+    EXPECT_GT(progress, 0u);
+    EXPECT_EQ(held, progress);
+}

@@ -8,16 +8,17 @@
 # needs a virtual X server, a window manager and ffmpeg.
 set -euo pipefail
 
-demo_packages=(cmake make g++ pkg-config libsdl2-dev libopenmpt-dev libjpeg62-turbo-dev libpng-dev
+demo_packages=(cmake make g++ pkg-config libsdl2-dev libx11-dev libopenmpt-dev libjpeg62-turbo-dev libpng-dev
                libfreetype-dev fonts-dejavu-core)
 web_packages=("${demo_packages[@]}" emscripten nodejs)
 # Tools/package.sh: Debian's packaging tools, what the package's build uses,
 # and lintian.
 package_packages=("${demo_packages[@]}" dpkg-dev debhelper help2man imagemagick lintian)
-# The package test besides: what checks the installed files.
+# The package test besides: what checks the installed files; and an X server
+# for the test of what the player takes from X11 alone.
 test_packages=("${web_packages[@]}" "${package_packages[@]}" desktop-file-utils appstream man-db bash-completion
                chromium-headless-shell libgtest-dev libgmock-dev libbenchmark-dev clang-14 libfuzzer-14-dev
-               libclang-rt-14-dev openmpt123 sox libmpfr-dev)
+               libclang-rt-14-dev openmpt123 sox libmpfr-dev xvfb)
 # Tools/bench.sh: the real-time figures under a virtual X server with a window
 # manager, and the MP4 capture.
 bench_packages=("${demo_packages[@]}" libbenchmark-dev xvfb openbox ffmpeg time)
