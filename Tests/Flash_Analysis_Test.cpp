@@ -1,4 +1,5 @@
 #include "Flash_Analysis.h"
+#include "Flash_Pictures.h"
 #include "Flash_Report.h"
 #include "Show_Capture.h"
 #include "Show_Position.h"
@@ -16,70 +17,14 @@
 
 namespace {
 
-constexpr int Rate = 60;
-constexpr int Width = 64, Height = 48;
-
-struct Colour {
-    uint8_t red, green, blue;
-};
-
-const Colour Black{0, 0, 0}, White{255, 255, 255}, Red{255, 0, 0};
-
-// The guidelines' relative luminance of an 8-bit sRGB colour.
-double Luminance(Colour colour) {
-    auto linear = [](int level) {
-        const double c = level / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.red) + 0.7152 * linear(colour.green) + 0.0722 * linear(colour.blue);
-}
-
-// The grey whose luminance is nearest the one asked for.
-Colour Grey_Of(double luminance) {
-    int best = 0;
-    for (int level = 1; level < 256; ++level)
-        if (std::fabs(Luminance({uint8_t(level), uint8_t(level), uint8_t(level)}) - luminance) <
-            std::fabs(Luminance({uint8_t(best), uint8_t(best), uint8_t(best)}) - luminance))
-            best = level;
-    return {uint8_t(best), uint8_t(best), uint8_t(best)};
-}
-
-using Picture = std::function<Colour(int frame, int x, int y)>;
+using namespace Flash_Pictures;
 
 std::vector<Flash_Reading> Analyse(int frames, const Picture& picture) {
     Flash_Analysis analysis(Rate);
-    std::vector<uint8_t> pixels(size_t(Width) * Height * 4);
     std::vector<Flash_Reading> readings;
-    for (int frame = 0; frame < frames; ++frame) {
-        for (int y = 0; y < Height; ++y)
-            for (int x = 0; x < Width; ++x) {
-                const Colour colour = picture(frame, x, y);
-                uint8_t* pixel = &pixels[(size_t(y) * Width + size_t(x)) * 4];
-                pixel[0] = colour.blue;
-                pixel[1] = colour.green;
-                pixel[2] = colour.red;
-                pixel[3] = 0xFF;
-            }
-        readings.push_back(analysis.frame(pixels.data(), Width, Height, Width * 4));
-    }
+    for (int frame = 0; frame < frames; ++frame)
+        readings.push_back(analysis.frame(Draw(picture, frame).data(), Width, Height, Width * 4));
     return readings;
-}
-
-// Two colours in turn, each held for half a period.
-Picture Swap(double hertz, Colour one, Colour other) {
-    const int half = int(std::lround(Rate / hertz / 2));
-    return [=](int frame, int, int) { return frame / half % 2 == 0 ? one : other; };
-}
-
-// The same, inside a centred rectangle covering that share of the screen.
-Picture Swap_In_Part(double hertz, double share, Colour one, Colour other) {
-    const double side = std::sqrt(share);
-    const int left = int(std::lround(Width * (1 - side) / 2)), right = Width - left;
-    const int top = int(std::lround(Height * (1 - side) / 2)), bottom = Height - top;
-    const Picture swap = Swap(hertz, one, other);
-    return [=](int frame, int x, int y) {
-        return x >= left && x < right && y >= top && y < bottom ? swap(frame, x, y) : Black;
-    };
 }
 
 // Frames from `from` up to `to` with that verdict.
