@@ -5,6 +5,7 @@
 #include "Capture_Options.h"
 #include "Contact_Sheet.h"
 #include "Flash_Report.h"
+#include "Gentle_Filter.h"
 #include "Data_Folder.h"
 #include "Hash_Record.h"
 #include "Mp4_Video.h"
@@ -127,14 +128,24 @@ void Play(const Capture_Options& options, std::vector<Output>& outputs) {
     bool writing = !options.from;
     if (options.from)
         std::fprintf(stderr, "zizo-capture: fast-forward to %d:%02d\n", options.from_order, options.from_row);
+    // The gentle mode starts with the first frame written, as the player's
+    // starts with the first frame it shows.
+    Platform::Gentle_Filter gentle(options.frames_per_second);
+    std::vector<uint8_t> calmed;
     int code = Capture_Show(settings, [&](const Shown_Frame& frame) {
         if (s_stop_signal != 0)
             throw std::runtime_error("stopped");
         writing = writing || At_Or_Past({frame.order, frame.row}, {options.from_order, options.from_row});
+        Shown_Frame shown = frame;
+        if (options.gentle && writing) {
+            calmed.assign(frame.pixels, frame.pixels + size_t(frame.pitch) * size_t(frame.height));
+            gentle.frame(calmed.data(), frame.width, frame.height, frame.pitch);
+            shown.pixels = calmed.data();
+        }
         // The progress meter counts the fast-forward too.
         for (Output& output : outputs)
             if (writing || output.name.empty())
-                output.sink->frame(frame);
+                output.sink->frame(shown);
     });
     if (code != 0)
         throw std::runtime_error("the show stopped with exit code " + std::to_string(code));
