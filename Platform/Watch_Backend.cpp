@@ -21,6 +21,7 @@ constexpr int Overlay_X = 8, Overlay_Y = 8;
 constexpr uint32_t Overlay_Back = 0xB0000000, Overlay_Ink = 0xFFFFFFFF;
 constexpr uint32_t Warning_Back = 0xE0000000, Warning_Title = 0xFFFFD040;
 constexpr int Show_Width = 640, Show_Height = 480;
+constexpr int Frames_Per_Second = 60; // the target's pacing
 constexpr auto Progress_Interval = std::chrono::milliseconds(100);
 constexpr auto Measure_Span = std::chrono::milliseconds(500);
 
@@ -59,10 +60,21 @@ int Watch_Display::set_cooperative_level(Window window) {
 }
 
 int Watch_Display::set_display_mode(int width, int height, int bits) {
+    // The gentle mode calms 32-bit pictures only; a viewer who asked for it
+    // is better told than shown the flashes.
+    if (m_owner.m_gentle && bits != 32) {
+        std::fprintf(stderr, "zizo: the gentle mode needs the display's 32-bit mode, which it refused\n");
+        return 1;
+    }
     // The fast-forward draws at the depth the target takes.
     int result = m_target->set_display_mode(width, height, bits);
     if (m_fast && result == 0)
         m_fast->set_display_mode(width, height, bits);
+    if (result == 0) {
+        m_width = width;
+        m_height = height;
+        m_bits = bits;
+    }
     return result;
 }
 
@@ -82,10 +94,31 @@ int Watch_Display::surface_bits() { return m_target->surface_bits(); }
 
 int Watch_Display::lock_back_buffer(void** pixels, int* pitch) {
     m_owner.m_present_start = Watch_Backend::Clock::now();
-    return current().lock_back_buffer(pixels, pitch);
+    const int result = current().lock_back_buffer(pixels, pitch);
+    m_locked = nullptr;
+    if (result == 0 && &current() == m_target.get()) {
+        m_locked = static_cast<uint8_t*>(*pixels);
+        m_locked_pitch = *pitch;
+    }
+    return result;
 }
 
-int Watch_Display::unlock_back_buffer() { return current().unlock_back_buffer(); }
+int Watch_Display::unlock_back_buffer() {
+    if (m_owner.m_gentle && m_bits != 32) {
+        std::fprintf(stderr, "zizo: the gentle mode needs the display's 32-bit mode; this display runs at %d bits\n",
+                     m_bits);
+        m_owner.m_gentle = false;
+    }
+    // Turned on, the mode starts from the picture it first sees.
+    if (!m_owner.m_gentle)
+        m_gentle.reset();
+    else if (!m_gentle)
+        m_gentle.emplace(Frames_Per_Second);
+    if (m_locked && m_gentle)
+        m_gentle->frame(m_locked, m_width, m_height, m_locked_pitch);
+    m_locked = nullptr;
+    return current().unlock_back_buffer();
+}
 
 int Watch_Display::flip() {
     if (m_owner.fast_forwarding() && m_fast) {
@@ -218,6 +251,9 @@ intptr_t Watch_Backend::default_window_proc(Window window, uint32_t message, uin
             return 0;
         case Key_F1:
             show_overlay(!m_overlay_on);
+            return 0;
+        case Key_G:
+            m_gentle = !m_gentle;
             return 0;
         case Key_Right:
             ask_jump(std::min(playing().order + 1, Last_Order));
@@ -364,6 +400,8 @@ void Watch_Backend::wait_on_warning(Display& display) {
                 break;
             }
             m_target.get_message(&message);
+            if (key && message.wparam == Key_G)
+                m_gentle = true;
             waiting = !key;
         }
         if (waiting)

@@ -21,7 +21,11 @@
 // - The overlay: what plays, the scene, the frame rate and times, the sound's
 //   lead on the picture and the processor load, laid over the shown picture
 //   by the display, never drawn into the back buffer.
+// - The gentle mode (G, or G during the warning): the picture in the
+//   target's back buffer is calmed where it flashes (Gentle_Filter) after
+//   the show has copied it there, so the show's own frame buffer never sees it.
 
+#include "Gentle_Filter.h"
 #include "Platform.h"
 #include "Show_Position.h"
 #include "Virtual_Backend.h"
@@ -64,6 +68,10 @@ private:
     Watch_Backend& m_owner;
     std::unique_ptr<Display> m_fast; // null once the target has taken over
     std::unique_ptr<Display> m_target;
+    int m_width = 0, m_height = 0, m_bits = 0;
+    uint8_t* m_locked = nullptr; // the target's back buffer while it is locked
+    int m_locked_pitch = 0;
+    std::optional<Gentle_Filter> m_gentle; // while the gentle mode is on
 };
 
 class Watch_Sound : public Sound {
@@ -124,6 +132,8 @@ public:
     bool paused() const { return m_paused; }
     bool overlay_shown() const { return m_overlay_on; }
     void show_overlay(bool on);
+    bool gentle() const { return m_gentle; }
+    void set_gentle(bool on) { m_gentle = on; }
     // Holds the letterbox picture under the warning; a start elsewhere has
     // no letterbox picture to hold.
     void warn_before_show() { m_warning_due = true; }
@@ -164,6 +174,7 @@ private:
     std::optional<Show_Position> m_jump;
     int m_slot = 0;
 
+    bool m_gentle = false;
     bool m_warning_due = false;
     std::vector<uint32_t> m_warning;
 
