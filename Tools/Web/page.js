@@ -35,6 +35,14 @@ function Virtual_Key(event) {
     return 0;
 }
 
+// #gentle in the address, alone or beside other words joined by &, asks for
+// the gentle mode; the show reads it when it starts.
+function Gentle() { return location.hash.slice(1).split('&').includes('gentle'); }
+
+function Show_Gentle() {
+    document.getElementById('gentle').textContent = Gentle() ? 'the gentle mode is on' : 'play gently';
+}
+
 function Toggle_Full_Screen() {
     if (document.fullscreenElement)
         document.exitFullscreen();
@@ -121,7 +129,11 @@ class Page {
         canvas.addEventListener('dblclick', Toggle_Full_Screen);
         button.addEventListener('click', () => this.pressed());
         document.addEventListener('visibilitychange', () => this.visibility_changed());
+        addEventListener('hashchange', Show_Gentle);
+        Show_Gentle();
     }
+
+    get gentle() { return Gentle(); }
 
     key(event, down) {
         if (event.code === 'F11') {
