@@ -78,7 +78,9 @@ struct Colour {
     int64_t red = 0, green = 0, blue = 0;
 };
 
-int64_t Luminance(const Colour& c) { return (Red_Weight * c.red + Green_Weight * c.green + Blue_Weight * c.blue) >> 16; }
+int64_t Luminance(const Colour& c) {
+    return (Red_Weight * c.red + Green_Weight * c.green + Blue_Weight * c.blue) >> 16;
+}
 
 int64_t Redness(const Colour& c) { return std::max<int64_t>(0, c.red - c.green - c.blue); }
 
@@ -221,17 +223,19 @@ void Gentle_Filter::frame(uint8_t* pixels, int width, int height, int pitch) {
             }
 
             const int64_t light = Luminance(mean);
-            const Light_Map map =
-                Light_To(light, Allowed(region.light, light, false, Light_Transition, true, m_frame, m_frames_per_second));
+            const int64_t shown_light =
+                Allowed(region.light, light, false, Light_Transition, true, m_frame, m_frames_per_second);
+            const Light_Map map = Light_To(light, shown_light);
             const Colour lit = map(mean);
             const int64_t lit_light = Luminance(lit), redness = Redness(lit);
             const int64_t shown_redness =
                 Allowed(region.redness, redness, Saturated_Red(lit), Red_Transition, false, m_frame,
                     m_frames_per_second);
             // Less red only: a region cannot be made redder than its picture.
-            const int64_t keep = shown_redness < redness
-                                     ? ((shown_redness + lit_light) << 16) / (lit.red - lit.green - lit.blue + lit_light)
-                                     : Unit;
+            const int64_t keep =
+                shown_redness < redness
+                    ? ((shown_redness + lit_light) << 16) / (lit.red - lit.green - lit.blue + lit_light)
+                    : Unit;
             const Colour shown = Towards_Grey(lit, lit_light, keep);
             Take(region.light, Luminance(shown), false, Light_Transition, m_frame);
             Take(region.redness, Redness(shown), Saturated_Red(shown), Red_Transition, m_frame);
