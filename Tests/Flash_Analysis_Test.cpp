@@ -1,6 +1,7 @@
 #include "Flash_Analysis.h"
 #include "Flash_Pictures.h"
 #include "Flash_Report.h"
+#include "Gentle_Filter.h"
 #include "Show_Capture.h"
 #include "Show_Position.h"
 
@@ -186,7 +187,8 @@ TEST(Flash_Report, WritesAFrameALineAndTheFailingSpansByScene) {
 // which found failures in the tunnel at 10:27-10:46, 11:22-11:62 and
 // 13:53-13:62, in the warped picture at 22:4-22:61 and 23:35-29:30 (without
 // a break from 26:8 to 28:8), and none in the wire figure or the drum finale.
-TEST(Whole_Show, FlashesFailInTheTunnelAndTheWarpedPictureOnly) {
+// The same run shows the gentle mode: not a frame fails, nor even warns.
+TEST(Whole_Show, FlashesFailInTheTunnelAndTheWarpedPictureOnlyAndNowhereGently) {
     struct Span {
         Show_Position from, to;
         int failing = 0;
@@ -194,8 +196,23 @@ TEST(Whole_Show, FlashesFailInTheTunnelAndTheWarpedPictureOnly) {
     Span spans[] = {{{10, 27}, {10, 46}}, {{11, 22}, {11, 62}}, {{13, 53}, {13, 62}}, {{22, 4}, {22, 61}},
                     {{23, 35}, {29, 30}}, {{26, 8}, {28, 8}}};
     int failing_by_slot[4] = {};
-    Flash_Analysis analysis(60);
+    Flash_Analysis analysis(60), gentle_analysis(60);
+    Platform::Gentle_Filter gentle(60);
+    std::vector<uint8_t> calmed;
+    int gentle_failing = 0, gentle_warnings = 0;
+    std::string gentle_first; // the first frame that fails or warns, and its row
     const int code = Capture_Show(Capture_Settings{}, [&](const Shown_Frame& frame) {
+        calmed.assign(frame.pixels, frame.pixels + size_t(frame.pitch) * size_t(frame.height));
+        gentle.frame(calmed.data(), frame.width, frame.height, frame.pitch);
+        const Flash_Verdict gentle_verdict =
+            gentle_analysis.frame(calmed.data(), frame.width, frame.height, frame.pitch).verdict;
+        gentle_failing +=
+            gentle_verdict == Flash_Verdict::failure || gentle_verdict == Flash_Verdict::extended_failure;
+        gentle_warnings += gentle_verdict == Flash_Verdict::warning;
+        if (gentle_first.empty() && gentle_verdict != Flash_Verdict::pass)
+            gentle_first =
+                "frame " + std::to_string(frame.index) + " at " + Show_Position_Text({frame.order, frame.row});
+
         const Flash_Reading reading = analysis.frame(frame.pixels, frame.width, frame.height, frame.pitch);
         if (reading.verdict != Flash_Verdict::failure && reading.verdict != Flash_Verdict::extended_failure)
             return;
@@ -212,4 +229,6 @@ TEST(Whole_Show, FlashesFailInTheTunnelAndTheWarpedPictureOnly) {
         EXPECT_GT(span.failing, 0) << Show_Position_Text(span.from) << "-" << Show_Position_Text(span.to);
     // Most of the long span fails.
     EXPECT_GT(spans[5].failing, 60 * 11 / 2);
+    EXPECT_EQ(gentle_failing, 0) << gentle_first;
+    EXPECT_EQ(gentle_warnings, 0) << gentle_first;
 }
