@@ -29,20 +29,24 @@
 namespace {
 
 const char* const Usage =
-    "Usage: zizo [--data DIR] [--from ORDER:ROW] [--overlay] [-nosound]\n"
+    "Usage: zizo [--data DIR] [--from ORDER:ROW] [--gentle] [--overlay] [-nosound]\n"
     "\n"
     "Plays the show full-screen (ZIZO_WINDOWED=1: in a window).\n"
     "\n"
     "Photosensitivity warning: the show flashes fast and hard over the whole screen\n"
     "(white flashes on the beat, light that jumps from bright to dark, a band of the\n"
     "picture inverted at random) in the tunnel and through most of the warped picture.\n"
-    "The warning is shown over the first picture until a key is pressed.\n"
+    "The warning is shown over the first picture until a key is pressed. The gentle\n"
+    "mode (--gentle, or G at any time) calms the picture wherever it would flash more\n"
+    "than once a second; in the browser, add #gentle to the page's address.\n"
     "\n"
     "  --data DIR        play the data in DIR (tekno.xm, texture/ and tekstit/, as\n"
     "                    zizo-data makes them); without it, the working directory when\n"
     "                    it holds tekno.xm, else the installed data\n"
     "  --from ORDER:ROW  start at the first frame drawn while that row plays, exactly\n"
     "                    as playing from the start shows it (orders 0 to 35, rows 0 to 63)\n"
+    "  --gentle          the gentle mode: regions of the picture flash at most once a\n"
+    "                    second; the rest of the show is shown as it is\n"
     "  --overlay         start with the information overlay shown\n"
     "  -nosound          no sound (any other word starting with '-' does the same)\n"
     "\n"
@@ -53,6 +57,7 @@ const char* const Usage =
     "  Space        pause and resume\n"
     "  Right, Left  one order on, one order back (from where a fast-forward is going)\n"
     "  Home         back to the start\n"
+    "  G            the gentle mode on or off (during the warning: start in it)\n"
     "  F1           overlay: the row playing and the row the scenes read, the scene,\n"
     "               frames a second, frame time (processor time of update and render +\n"
     "               present), how far the sound leads the picture, processor load\n"
@@ -63,6 +68,7 @@ struct Watch_Options {
     std::string data; // "" when not named
     Show_Position from;
     bool overlay = false;
+    bool gentle = false;
     bool help = false;
     std::vector<std::string> rest; // for WinMain
 };
@@ -80,6 +86,8 @@ bool Read_Options(int argc, char** argv, Watch_Options* options) {
             options->data = argv[++i];
         } else if (argument == "--overlay") {
             options->overlay = true;
+        } else if (argument == "--gentle") {
+            options->gentle = true;
         } else if (argument == "--from") {
             std::string why = " wants ORDER:ROW, for example 22:0";
             const std::optional<Show_Position> from = i + 1 < argc ? Read_Show_Position(argv[i + 1], &why) : std::nullopt;
@@ -116,7 +124,7 @@ std::optional<Platform::Held_Picture> Picture_Handed_Over() {
 // The scenes keep state for the life of the process, so a jump is a new
 // process: the same program, with the same options, from the new place. It
 // starts inside the data folder, so it finds the data there.
-void Start_Again(char** argv, const Watch_Options& options, Show_Position from, bool overlay,
+void Start_Again(char** argv, const Watch_Options& options, Show_Position from, bool overlay, bool gentle,
                  const Platform::Held_Picture& picture) {
     const int descriptor = picture.bytes.empty() ? -1 : Platform::Picture_To_Memory_File(picture);
     if (descriptor >= 0)
@@ -124,6 +132,8 @@ void Start_Again(char** argv, const Watch_Options& options, Show_Position from, 
     std::vector<std::string> arguments{argv[0], "--from", Show_Position_Text(from)};
     if (overlay)
         arguments.push_back("--overlay");
+    if (gentle)
+        arguments.push_back("--gentle");
     arguments.insert(arguments.end(), options.rest.begin(), options.rest.end());
     std::vector<char*> pointers;
     for (std::string& argument : arguments)
@@ -190,6 +200,7 @@ int main(int argc, char** argv) {
     };
     Platform::Watch_Backend watch(*backend, options.from, Scene_Slot, stderr);
     watch.show_overlay(options.overlay);
+    watch.set_gentle(options.gentle);
     watch.warn_before_show();
     if (std::optional<Platform::Held_Picture> picture = Picture_Handed_Over())
         watch.hold_picture(std::move(*picture));
@@ -216,9 +227,10 @@ int main(int argc, char** argv) {
     Platform::Use_Backend(nullptr);
     std::optional<Show_Position> jump = watch.jump();
     bool overlay = watch.overlay_shown();
+    bool gentle = watch.gentle();
     if (jump && code == 0) {
         backend.reset();
-        Start_Again(argv, options, *jump, overlay, watch.last_picture());
+        Start_Again(argv, options, *jump, overlay, gentle, watch.last_picture());
         return 1;
     }
     return code;

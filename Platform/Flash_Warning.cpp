@@ -7,8 +7,10 @@ const char* const Flash_Warning_Text =
     "more than three times a second: white flashes on the beat, light that jumps from bright\n"
     "to dark, a band of the picture inverted at random. It does so in the tunnel (0:58 to\n"
     "1:19 into the show) and through most of the warped picture (2:07 to 2:45). It may\n"
-    "trigger seizures in people with photosensitive epilepsy. Escape ends the show at any\n"
-    "moment.\n";
+    "trigger seizures in people with photosensitive epilepsy. The gentle mode calms every\n"
+    "flash after the first in any second: press G (now, or at any time), or start\n"
+    "zizo --gentle; in the browser, add #gentle to the page's address. Escape ends the\n"
+    "show at any moment.\n";
 
 const char* const Flash_Warning_Lines[] = {
     "PHOTOSENSITIVITY WARNING",
@@ -24,6 +26,9 @@ const char* const Flash_Warning_Lines[] = {
     "",
     "IT MAY TRIGGER SEIZURES IN PEOPLE WITH",
     "PHOTOSENSITIVE EPILEPSY.",
+    "",
+    "G: START IN THE GENTLE MODE, WHICH CALMS",
+    "EVERY FLASH AFTER THE FIRST IN ANY SECOND",
     "",
     "ANY KEY: START NOW     ESCAPE: END",
     nullptr,

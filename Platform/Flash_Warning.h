@@ -2,8 +2,9 @@
 
 // The photosensitivity warning the player gives before the show: on the
 // terminal when it starts, and over the letterbox picture until a key is
-// pressed or a while has passed. The times are those of the spans the
-// capture's flash analysis (zizo-capture --flashes) finds failing.
+// pressed or a while has passed, naming the gentle mode and how to start it.
+// The times are those of the spans the capture's flash analysis
+// (zizo-capture --flashes) finds failing.
 
 namespace Platform {
 

@@ -39,6 +39,7 @@ constexpr int Key_Home = 0x24;
 constexpr int Key_Left = 0x25;
 constexpr int Key_Right = 0x27;
 constexpr int Key_F1 = 0x70;
+constexpr int Key_G = 0x47;
 
 struct Message {
     Window window = nullptr;

@@ -20,6 +20,7 @@ constexpr int Overlay_X = 8, Overlay_Y = 8;
 constexpr uint32_t Overlay_Back = 0xB0000000, Overlay_Ink = 0xFFFFFFFF;
 constexpr uint32_t Warning_Back = 0xE0000000, Warning_Title = 0xFFFFD040;
 constexpr int Show_Width = 640, Show_Height = 480;
+constexpr int Frames_Per_Second = 60; // the target's pacing
 constexpr auto Progress_Interval = std::chrono::milliseconds(100);
 constexpr auto Measure_Span = std::chrono::seconds(1);
 constexpr auto Notice_Time = std::chrono::seconds(2);
@@ -74,6 +75,12 @@ int Watch_Display::set_cooperative_level(Window window) {
 }
 
 int Watch_Display::set_display_mode(int width, int height, int bits) {
+    // The gentle mode calms 32-bit pictures only; a viewer who asked for it
+    // is better told than shown the flashes.
+    if (m_owner.m_gentle && bits != 32) {
+        std::fprintf(stderr, "zizo: the gentle mode needs the display's 32-bit mode, which it refused\n");
+        return 1;
+    }
     // The fast-forward draws at the depth the target takes.
     int result = m_target->set_display_mode(width, height, bits);
     if (result == 0) {
@@ -83,6 +90,11 @@ int Watch_Display::set_display_mode(int width, int height, int bits) {
     }
     if (m_fast && result == 0)
         m_fast->set_display_mode(width, height, bits);
+    if (result == 0) {
+        m_width = width;
+        m_height = height;
+        m_bits = bits;
+    }
     return result;
 }
 
@@ -105,15 +117,28 @@ int Watch_Display::lock_back_buffer(void** pixels, int* pitch) {
     m_owner.m_frame_made = true;
     const int result = current().lock_back_buffer(pixels, pitch);
     const bool target = !m_owner.fast_forwarding() || !m_fast;
-    m_locked = target && result == 0 ? *pixels : nullptr;
+    m_locked = target && result == 0 ? static_cast<uint8_t*>(*pixels) : nullptr;
     m_locked_pitch = *pitch;
     return result;
 }
 
-// A jump asked in a pause shows no frame after it: the paused one is kept too.
+// The gentle mode calms the target's picture before it is kept: a jump asked
+// in a pause shows no frame after it, so the paused one is kept too.
 int Watch_Display::unlock_back_buffer() {
+    if (m_owner.m_gentle && m_bits != 32) {
+        std::fprintf(stderr, "zizo: the gentle mode needs the display's 32-bit mode; this display runs at %d bits\n",
+                     m_bits);
+        m_owner.m_gentle = false;
+    }
+    // Turned on, the mode starts from the picture it first sees.
+    if (!m_owner.m_gentle)
+        m_gentle.reset();
+    else if (!m_gentle)
+        m_gentle.emplace(Frames_Per_Second);
+    if (m_locked && m_gentle)
+        m_gentle->frame(m_locked, m_width, m_height, m_locked_pitch);
     if (m_locked && (m_owner.m_jump || m_owner.m_paused)) {
-        const uint8_t* rows = static_cast<const uint8_t*>(m_locked);
+        const uint8_t* rows = m_locked;
         m_owner.m_last_picture = Held_Picture{m_width, m_height, m_bits, m_locked_pitch,
                                               {rows, rows + size_t(m_locked_pitch) * size_t(m_height)}};
     }
@@ -258,6 +283,9 @@ intptr_t Watch_Backend::default_window_proc(Window window, uint32_t message, uin
             return 0;
         case Key_F1:
             show_overlay(!m_overlay_on);
+            return 0;
+        case Key_G:
+            m_gentle = !m_gentle;
             return 0;
         case Key_Right:
             seek(1);
@@ -411,6 +439,8 @@ void Watch_Backend::wait_on_warning(Display& display) {
                 break;
             }
             m_target.get_message(&message);
+            if (key && message.wparam == Key_G)
+                m_gentle = true;
             waiting = !key;
         }
         if (waiting)

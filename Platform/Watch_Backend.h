@@ -30,6 +30,11 @@
 //   load, laid over the shown picture by the display, never drawn into the
 //   back buffer. Figures read "—" until a second of frames has given them.
 
+// - The gentle mode (G, or G during the warning): the picture in the
+//   target's back buffer is calmed where it flashes (Gentle_Filter) after
+//   the show has copied it there, so the show's own frame buffer never sees it.
+
+#include "Gentle_Filter.h"
 #include "Held_Picture.h"
 #include "Platform.h"
 #include "Show_Position.h"
@@ -72,11 +77,12 @@ private:
     Display& current();
 
     Watch_Backend& m_owner;
-    int m_width = 0, m_height = 0, m_bits = 0;
-    void* m_locked = nullptr; // the target's back buffer while it is locked
-    int m_locked_pitch = 0;
     std::unique_ptr<Display> m_fast; // null once the target has taken over
     std::unique_ptr<Display> m_target;
+    int m_width = 0, m_height = 0, m_bits = 0;
+    uint8_t* m_locked = nullptr; // the target's back buffer while it is locked
+    int m_locked_pitch = 0;
+    std::optional<Gentle_Filter> m_gentle; // while the gentle mode is on
 };
 
 class Watch_Sound : public Sound {
@@ -145,6 +151,8 @@ public:
     // What is laid over the picture now, a line each; empty for nothing.
     const std::string& laid_text() const { return m_overlay_text; }
     void show_overlay(bool on);
+    bool gentle() const { return m_gentle; }
+    void set_gentle(bool on) { m_gentle = on; }
     // Holds the letterbox picture under the warning; a start elsewhere has
     // no letterbox picture to hold.
     void warn_before_show() { m_warning_due = true; }
@@ -194,6 +202,7 @@ private:
     std::optional<Show_Position> m_jump;
     int m_slot = 0;
 
+    bool m_gentle = false;
     bool m_warning_due = false;
     std::vector<uint32_t> m_warning;
 

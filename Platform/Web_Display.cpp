@@ -11,10 +11,14 @@ namespace {
 EM_JS(void, Web_Show_Frame, (const uint32_t* rgba, int width, int height),
       { Module.page.show_frame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
 EM_ASYNC_JS(void, Web_Wait_Frame, (), { await Module.page.wait_frame(); });
+EM_JS(int, Web_Gentle, (), { return Module.page.gentle ? 1 : 0; });
 
 }
 
-Web_Display::Web_Display(Web_Backend& owner) : m_owner(owner) {}
+Web_Display::Web_Display(Web_Backend& owner) : m_owner(owner) {
+    if (Web_Gentle())
+        m_gentle.emplace(60);
+}
 
 int Web_Display::set_cooperative_level(Window) { return 0; }
 
@@ -57,6 +61,8 @@ int Web_Display::unlock_back_buffer() {
 int Web_Display::flip() {
     if (m_back.empty() || m_locked)
         return 1;
+    if (m_gentle)
+        m_gentle->frame(reinterpret_cast<uint8_t*>(m_back.data()), m_width, m_height, m_width * 4);
     // Canvas pixels are the bytes R, G, B, A; the frame's top byte is not
     // meant as opacity, so every pixel is made opaque.
     if (!m_owner.frame_hidden()) {

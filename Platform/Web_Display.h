@@ -3,10 +3,13 @@
 // The display of the show in a web browser: the back buffer is memory, and a
 // flip hands the frame to the page's canvas as RGBA, then waits for the
 // page's next 60 Hz animation frame (the program yields to the browser there,
-// through emscripten's asyncify). Only the 32-bit mode is offered.
+// through emscripten's asyncify). Only the 32-bit mode is offered. When the
+// page asks for the gentle mode, the back buffer is calmed before it is shown.
 
+#include "Gentle_Filter.h"
 #include "Platform.h"
 
+#include <optional>
 #include <vector>
 
 namespace Platform {
@@ -33,6 +36,7 @@ private:
     bool m_locked = false;
     std::vector<uint32_t> m_back; // 0xAARRGGBB, as the demo draws
     std::vector<uint32_t> m_shown; // the same pixels as the canvas takes them
+    std::optional<Gentle_Filter> m_gentle;
 };
 
 }

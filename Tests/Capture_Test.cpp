@@ -650,3 +650,31 @@ TEST_F(Capture_Program, FromARowWritesTheRecordFromThatFrameOn) {
         EXPECT_NE(messages().find(counted), std::string::npos) << messages();
     }
 }
+
+// The gentle mode reaches every output: over the tunnel's first failing
+// span (10:27-10:46), the record and the flash table are those of the
+// calmed picture, which starts as drawn and fails nowhere.
+TEST_F(Capture_Program, GentleCalmsWhatIsWritten) {
+    std::ifstream record_file(ZIZO_SHOW_RECORD);
+    std::vector<std::string> record = Lines(record_file);
+    ASSERT_EQ(run("--gentle --from 10:20 --frames 3703 --hashes '" + at("gentle.record") + "' --flashes '" +
+                  at("gentle.csv") + "'"),
+              0)
+        << messages();
+    std::ifstream file(at("gentle.record"));
+    std::vector<std::string> lines = Lines(file);
+    ASSERT_GT(lines.size(), 2u);
+    lines.erase(lines.begin());
+    lines.pop_back(); // the sound
+    ASSERT_EQ(lines.size(), size_t(3703 - 3471));
+    // The record's first line is its heading: frame k is line k + 1.
+    EXPECT_EQ(lines.front(), record[3471 + 1]) << "the first frame is shown as drawn";
+    int calmed = 0;
+    for (size_t line = 0; line < lines.size(); ++line)
+        calmed += lines[line] != record[3471 + 1 + line];
+    EXPECT_GT(calmed, 0);
+    EXPECT_NE(messages().find("flashes: no failure"), std::string::npos) << messages();
+    std::ifstream table(at("gentle.csv"));
+    for (const std::string& frame : Lines(table))
+        EXPECT_EQ(frame.find("fail"), std::string::npos) << frame;
+}

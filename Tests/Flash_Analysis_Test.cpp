@@ -1,5 +1,7 @@
 #include "Flash_Analysis.h"
+#include "Flash_Pictures.h"
 #include "Flash_Report.h"
+#include "Gentle_Filter.h"
 #include "Show_Capture.h"
 #include "Show_Position.h"
 
@@ -16,70 +18,14 @@
 
 namespace {
 
-constexpr int Rate = 60;
-constexpr int Width = 64, Height = 48;
-
-struct Colour {
-    uint8_t red, green, blue;
-};
-
-const Colour Black{0, 0, 0}, White{255, 255, 255}, Red{255, 0, 0};
-
-// The guidelines' relative luminance of an 8-bit sRGB colour.
-double Luminance(Colour colour) {
-    auto linear = [](int level) {
-        const double c = level / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.red) + 0.7152 * linear(colour.green) + 0.0722 * linear(colour.blue);
-}
-
-// The grey whose luminance is nearest the one asked for.
-Colour Grey_Of(double luminance) {
-    int best = 0;
-    for (int level = 1; level < 256; ++level)
-        if (std::fabs(Luminance({uint8_t(level), uint8_t(level), uint8_t(level)}) - luminance) <
-            std::fabs(Luminance({uint8_t(best), uint8_t(best), uint8_t(best)}) - luminance))
-            best = level;
-    return {uint8_t(best), uint8_t(best), uint8_t(best)};
-}
-
-using Picture = std::function<Colour(int frame, int x, int y)>;
+using namespace Flash_Pictures;
 
 std::vector<Flash_Reading> Analyse(int frames, const Picture& picture) {
     Flash_Analysis analysis(Rate);
-    std::vector<uint8_t> pixels(size_t(Width) * Height * 4);
     std::vector<Flash_Reading> readings;
-    for (int frame = 0; frame < frames; ++frame) {
-        for (int y = 0; y < Height; ++y)
-            for (int x = 0; x < Width; ++x) {
-                const Colour colour = picture(frame, x, y);
-                uint8_t* pixel = &pixels[(size_t(y) * Width + size_t(x)) * 4];
-                pixel[0] = colour.blue;
-                pixel[1] = colour.green;
-                pixel[2] = colour.red;
-                pixel[3] = 0xFF;
-            }
-        readings.push_back(analysis.frame(pixels.data(), Width, Height, Width * 4));
-    }
+    for (int frame = 0; frame < frames; ++frame)
+        readings.push_back(analysis.frame(Draw(picture, frame).data(), Width, Height, Width * 4));
     return readings;
-}
-
-// Two colours in turn, each held for half a period.
-Picture Swap(double hertz, Colour one, Colour other) {
-    const int half = int(std::lround(Rate / hertz / 2));
-    return [=](int frame, int, int) { return frame / half % 2 == 0 ? one : other; };
-}
-
-// The same, inside a centred rectangle covering that share of the screen.
-Picture Swap_In_Part(double hertz, double share, Colour one, Colour other) {
-    const double side = std::sqrt(share);
-    const int left = int(std::lround(Width * (1 - side) / 2)), right = Width - left;
-    const int top = int(std::lround(Height * (1 - side) / 2)), bottom = Height - top;
-    const Picture swap = Swap(hertz, one, other);
-    return [=](int frame, int x, int y) {
-        return x >= left && x < right && y >= top && y < bottom ? swap(frame, x, y) : Black;
-    };
 }
 
 // Frames from `from` up to `to` with that verdict.
@@ -242,7 +188,8 @@ TEST(Flash_Report, WritesAFrameALineAndTheFailingSpansByScene) {
 // which found failures in the tunnel at 10:27-10:46, 11:22-11:62 and
 // 13:53-13:62, in the warped picture at 22:4-22:61 and 23:35-29:30 (without
 // a break from 26:8 to 28:8), and none in the wire figure or the drum finale.
-TEST(Whole_Show, FlashesFailInTheTunnelAndTheWarpedPictureOnly) {
+// The same run shows the gentle mode: not a frame fails, nor even warns.
+TEST(Whole_Show, FlashesFailInTheTunnelAndTheWarpedPictureOnlyAndNowhereGently) {
     struct Span {
         Show_Position from, to;
         int failing = 0;
@@ -250,8 +197,23 @@ TEST(Whole_Show, FlashesFailInTheTunnelAndTheWarpedPictureOnly) {
     Span spans[] = {{{10, 27}, {10, 46}}, {{11, 22}, {11, 62}}, {{13, 53}, {13, 62}}, {{22, 4}, {22, 61}},
                     {{23, 35}, {29, 30}}, {{26, 8}, {28, 8}}};
     int failing_by_slot[4] = {};
-    Flash_Analysis analysis(60);
+    Flash_Analysis analysis(60), gentle_analysis(60);
+    Platform::Gentle_Filter gentle(60);
+    std::vector<uint8_t> calmed;
+    int gentle_failing = 0, gentle_warnings = 0;
+    std::string gentle_first; // the first frame that fails or warns, and its row
     const int code = Capture_Show(Capture_Settings{}, [&](const Shown_Frame& frame) {
+        calmed.assign(frame.pixels, frame.pixels + size_t(frame.pitch) * size_t(frame.height));
+        gentle.frame(calmed.data(), frame.width, frame.height, frame.pitch);
+        const Flash_Verdict gentle_verdict =
+            gentle_analysis.frame(calmed.data(), frame.width, frame.height, frame.pitch).verdict;
+        gentle_failing +=
+            gentle_verdict == Flash_Verdict::failure || gentle_verdict == Flash_Verdict::extended_failure;
+        gentle_warnings += gentle_verdict == Flash_Verdict::warning;
+        if (gentle_first.empty() && gentle_verdict != Flash_Verdict::pass)
+            gentle_first =
+                "frame " + std::to_string(frame.index) + " at " + Show_Position_Text({frame.order, frame.row});
+
         const Flash_Reading reading = analysis.frame(frame.pixels, frame.width, frame.height, frame.pitch);
         if (reading.verdict != Flash_Verdict::failure && reading.verdict != Flash_Verdict::extended_failure)
             return;
@@ -268,4 +230,6 @@ TEST(Whole_Show, FlashesFailInTheTunnelAndTheWarpedPictureOnly) {
         EXPECT_GT(span.failing, 0) << Show_Position_Text(span.from) << "-" << Show_Position_Text(span.to);
     // Most of the long span fails.
     EXPECT_GT(spans[5].failing, 60 * 11 / 2);
+    EXPECT_EQ(gentle_failing, 0) << gentle_first;
+    EXPECT_EQ(gentle_warnings, 0) << gentle_first;
 }

@@ -348,6 +348,32 @@ TEST(Watch_Overlay, ShowsOverThePictureAndLeavesTheRecordMatching) {
     EXPECT_EQ(overlaid, 100u) << "the overlay is shown until F1 takes it away";
 }
 
+// The gentle mode calms what the target shows where the tunnel flashes
+// (10:27-10:46), starting from the first frame as drawn; G turns it off, and
+// the frames are the record's again: the frame buffer never saw it.
+TEST(Watch_Gentle, CalmsTheShownPictureUntilGTurnsItOff) {
+    const std::vector<std::string> record = Record();
+    const size_t first = First_Frame_At(record, Show_Position{10, 20});
+    Watched_Show show(Show_Position{10, 20}, first);
+    show.watch.set_gentle(true);
+    const size_t off_at = 150, last = 232;
+    size_t frames = 0, calmed = 0;
+    show.target.on_flip = [&](Platform::Virtual_Display& display) {
+        const bool same = show.target.line(first + frames, display.front_buffer) == record[first + frames];
+        EXPECT_TRUE(same || frames != 0) << "the first frame is shown as drawn";
+        // The pump takes the key in the next frame, before it is drawn.
+        EXPECT_TRUE(same || frames <= off_at) << "frame " << first + frames << ", with the gentle mode off";
+        calmed += !same;
+        if (++frames == off_at)
+            show.target.post_message(Platform::Msg_Key_Down, Platform::Key_G);
+        if (frames == last)
+            show.target.post_quit_message(0);
+    };
+    EXPECT_EQ(show.run(), 0);
+    EXPECT_GT(calmed, 10u);
+    EXPECT_FALSE(show.watch.gentle());
+}
+
 // The warning lies over the letterbox picture, which is held under it until
 // a key (taken by the warning, so Space does not pause the show) or for 10 s
 // of flips; then the show runs as its record has it, with nothing laid over.

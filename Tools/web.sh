@@ -63,7 +63,7 @@ fi
 flags=(-O2 -std=c++20 -Wall -Wextra -Werror -Wno-delete-abstract-non-virtual-dtor -ffp-contract=off -fexceptions -ICode -ICode/Draw
        -ICode/Maths -ILib -IPlatform -ITools/Capture -I"$jpeg_source" -I"$deps/jpeg/build")
 sources=()
-for source in Code/*.cpp Code/Draw/*.cpp Code/Maths/*.cpp Lib/*.cpp Platform/Platform.cpp Platform/Web_*.cpp \
+for source in Code/*.cpp Code/Draw/*.cpp Code/Maths/*.cpp Lib/*.cpp Platform/Platform.cpp Platform/Gentle_Filter.cpp Platform/Web_*.cpp \
   Tools/Capture/Show_Hash.cpp; do
   # The desktop's start-up and data search; the page preloads its data.
   [ "$source" = Code/Main.cpp ] || [ "$source" = Lib/Data_Folder.cpp ] || sources+=("$source")

@@ -48,6 +48,10 @@ const char* const Capture_Usage =
     "  --from ORDER:ROW     write from the first frame drawn while that row plays on,\n"
     "                       exactly as the whole show has it (the frames before it are\n"
     "                       played silently, as fast as they can be)\n"
+    "  --gentle             the gentle mode, as zizo --gentle shows it: every output\n"
+    "                       (stills, video, hashes, flashes) gets the picture calmed\n"
+    "                       where it would flash more than once a second\n"
+    "  --frames N           stop after N frames of the show\n"
     "  --frames N           stop after writing N frames (from --from on, if given)\n"
     "  --fps N              frames per second of the display (default 60)\n"
     "  --scale N            video pixels per show pixel, nearest neighbour (default 2,\n"
@@ -161,6 +165,8 @@ Capture_Options Parse_Capture_Options(const std::vector<std::string>& arguments)
             options.help = true;
         else if (argument == "--null")
             options.discard = true;
+        else if (argument == "--gentle")
+            options.gentle = true;
         else if (argument == "--y4m")
             Set_Once(options.y4m, argument, value());
         else if (argument == "--wav")

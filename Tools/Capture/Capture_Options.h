@@ -20,6 +20,7 @@ struct Capture_Options {
     std::string data_directory; // "" until found: not named on the command line
     std::vector<Still_Request> stills; // paths still relative to still_directory
     bool discard = false;
+    bool gentle = false; // every output gets the picture the gentle mode shows
     bool help = false;
     bool from = false; // write only from the first frame drawn while from_order:from_row plays
     int from_order = 0;

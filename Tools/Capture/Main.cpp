@@ -5,6 +5,7 @@
 #include "Capture_Options.h"
 #include "Contact_Sheet.h"
 #include "Flash_Report.h"
+#include "Gentle_Filter.h"
 #include "Data_Folder.h"
 #include "Hash_Record.h"
 #include "Mp4_Video.h"
@@ -117,13 +118,23 @@ void Play(const Capture_Options& options, std::vector<Output>& outputs) {
         settings.from = Show_Position{options.from_order, options.from_row};
         std::fprintf(stderr, "zizo-capture: fast-forward to %d:%02d\n", options.from_order, options.from_row);
     }
+    // The gentle mode starts with the first frame written, as the player's
+    // starts with the first frame it shows.
+    Platform::Gentle_Filter gentle(options.frames_per_second);
+    std::vector<uint8_t> calmed;
     int code = Capture_Show(settings, [&](const Shown_Frame& frame) {
         if (Stop_Signal() != 0)
             throw std::runtime_error("stopped");
+        Shown_Frame shown = frame;
+        if (options.gentle && !frame.fast_forward) {
+            calmed.assign(frame.pixels, frame.pixels + size_t(frame.pitch) * size_t(frame.height));
+            gentle.frame(calmed.data(), frame.width, frame.height, frame.pitch);
+            shown.pixels = calmed.data();
+        }
         // The progress meter sees the fast-forward too.
         for (Output& output : outputs)
             if (!frame.fast_forward || output.name.empty())
-                output.sink->frame(frame);
+                output.sink->frame(shown);
     });
     if (code != 0)
         throw std::runtime_error("the show stopped with exit code " + std::to_string(code));

@@ -48,6 +48,18 @@ function Virtual_Key(event) {
     return 0;
 }
 
+// #gentle in the address, alone or beside other words joined by &, asks for
+// the gentle mode; the show reads it when it starts.
+function Address_Words() { return decodeURIComponent(location.hash.slice(1)).split('&'); }
+function Gentle() { return Address_Words().includes('gentle'); }
+
+// The address of a moment, keeping the gentle mode when it is on.
+function Moment_Address(text) { return '#' + text + (Gentle() ? '&gentle' : ''); }
+
+function Show_Gentle() {
+    document.getElementById('gentle').textContent = Gentle() ? 'the gentle mode is on' : 'play gently';
+}
+
 function Toggle_Full_Screen() {
     if (document.fullscreenElement)
         document.exitFullscreen();
@@ -125,7 +137,7 @@ class Page {
         this.holds = new Set();        // why the show waits: 'hidden', 'paused'
         this.hidden_at = null;         // when the show began to wait, while it does
         this.hidden_for = 0;           // milliseconds the show has waited
-        this.start_text = decodeURIComponent(location.hash.slice(1));
+        this.start_text = Address_Words().filter(word => word !== 'gentle').join('&');
         this.fast = null;              // {order, start} while the show runs unshown to its start
         this.jump_asked = false;
         this.position = null;          // {order, row, text, read, slot} playing, as the program tells
@@ -148,7 +160,11 @@ class Page {
         canvas.addEventListener('dblclick', () => { if (this.controls.by_mouse()) Toggle_Full_Screen(); });
         button.addEventListener('click', () => this.pressed());
         document.addEventListener('visibilitychange', () => this.visibility_changed());
+        addEventListener('hashchange', Show_Gentle);
+        Show_Gentle();
     }
+
+    get gentle() { return Gentle(); }
 
     key(event, down) {
         const Page_Keys = {
@@ -201,7 +217,7 @@ class Page {
     share() {
         if (!this.position)
             return;
-        const link = location.href.replace(/#.*$/, '') + '#' + this.position.text;
+        const link = location.href.replace(/#.*$/, '') + Moment_Address(this.position.text);
         this.shared = link;
         const Said = text => {
             this.say(text);
@@ -261,7 +277,7 @@ class Page {
             return;
         this.addressed_at = at;
         this.addressed_order = this.position.order;
-        history.replaceState(null, '', location.pathname + location.search + '#' + this.position.text);
+        history.replaceState(null, '', location.pathname + location.search + Moment_Address(this.position.text));
     }
 
     // The desktop's overlay: the row heard and the row read, the scene, the
