@@ -657,7 +657,7 @@ TEST_F(Capture_Program, FromARowWritesTheRecordFromThatFrameOn) {
 TEST_F(Capture_Program, GentleCalmsWhatIsWritten) {
     std::ifstream record_file(ZIZO_SHOW_RECORD);
     std::vector<std::string> record = Lines(record_file);
-    ASSERT_EQ(run("--gentle --from 10:20 --frames 3703 --hashes '" + at("gentle.record") + "' --flashes '" +
+    ASSERT_EQ(run("--gentle --from 10:20 --frames 232 --hashes '" + at("gentle.record") + "' --flashes '" +
                   at("gentle.csv") + "'"),
               0)
         << messages();
@@ -666,7 +666,7 @@ TEST_F(Capture_Program, GentleCalmsWhatIsWritten) {
     ASSERT_GT(lines.size(), 2u);
     lines.erase(lines.begin());
     lines.pop_back(); // the sound
-    ASSERT_EQ(lines.size(), size_t(3703 - 3471));
+    ASSERT_EQ(lines.size(), 232u);
     // The record's first line is its heading: frame k is line k + 1.
     EXPECT_EQ(lines.front(), record[3471 + 1]) << "the first frame is shown as drawn";
     int calmed = 0;

@@ -359,6 +359,8 @@ TEST(Watch_Gentle, CalmsTheShownPictureUntilGTurnsItOff) {
     const size_t off_at = 150, last = 232;
     size_t frames = 0, calmed = 0;
     show.target.on_flip = [&](Platform::Virtual_Display& display) {
+        if (show.progress_flip())
+            return;
         const bool same = show.target.line(first + frames, display.front_buffer) == record[first + frames];
         EXPECT_TRUE(same || frames != 0) << "the first frame is shown as drawn";
         // The pump takes the key in the next frame, before it is drawn.
