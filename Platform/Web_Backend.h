@@ -40,6 +40,8 @@ public:
     void start_at(Show_Position start);
     // While the show runs unshown to its start, with the music playing.
     bool frame_hidden() const { return m_fast && m_sound.playing(); }
+    // While the show runs unshown to its start, in either mode.
+    bool running_unshown() const { return m_fast; }
     // The page has restored a snapshot taken while running unshown to an
     // earlier start.
     void restored(Show_Position start);

@@ -13,12 +13,11 @@ EM_JS(void, Web_Show_Frame, (const uint32_t* rgba, int width, int height),
 EM_ASYNC_JS(void, Web_Wait_Frame, (), { await Module.page.wait_frame(); });
 EM_JS(int, Web_Gentle, (), { return Module.page.gentle ? 1 : 0; });
 
+constexpr int Frames_Per_Second = 60; // the page's animation frames
+
 }
 
-Web_Display::Web_Display(Web_Backend& owner) : m_owner(owner) {
-    if (Web_Gentle())
-        m_gentle.emplace(60);
-}
+Web_Display::Web_Display(Web_Backend& owner) : m_owner(owner) {}
 
 int Web_Display::set_cooperative_level(Window) { return 0; }
 
@@ -61,6 +60,14 @@ int Web_Display::unlock_back_buffer() {
 int Web_Display::flip() {
     if (m_back.empty() || m_locked)
         return 1;
+    // As on the desktop, the gentle mode starts from the first frame shown,
+    // and the page's address turns it on or off at any frame. Its filter is
+    // made here rather than with the display, as a restored snapshot brings
+    // back the display of a run that may have been asked otherwise.
+    if (m_owner.running_unshown() || !Web_Gentle())
+        m_gentle.reset();
+    else if (!m_gentle)
+        m_gentle.emplace(Frames_Per_Second);
     if (m_gentle)
         m_gentle->frame(reinterpret_cast<uint8_t*>(m_back.data()), m_width, m_height, m_width * 4);
     // Canvas pixels are the bytes R, G, B, A; the frame's top byte is not

@@ -34,7 +34,8 @@ passed=$((passed + 1))
 
 # The show in a browser, where emscripten and Chromium are installed (deps.sh
 # test installs them): built by web.sh, run in headless Chromium, every frame
-# compared with the show's record.
+# compared with the show's record, and a span in the gentle mode with the
+# desktop's gentle capture.
 web_missing=()
 command -v emcc > /dev/null || web_missing+=(emscripten)
 [ -x /usr/bin/chromium-headless-shell ] || web_missing+=(chromium-headless-shell)
@@ -42,9 +43,13 @@ if [ ${#web_missing[@]} -gt 0 ]; then
   echo "browser test left out: ${web_missing[*]} missing (Tools/deps.sh test installs it)"
 else
   Tools/web.sh
+  # The desktop's gentle frames through the tunnel's flashes, which the page
+  # must show alike.
+  build/release/zizo-capture --data build/web-deps/data --gentle --from 10:20 --frames 232 \
+    --hashes build/web-deps/gentle.record 2> /dev/null
   log=$(mktemp)
   if ! NODE_PATH=build/web-deps/node_modules nice -n 10 node Tests/Web/web_test.mjs build/web Tests/Show.record \
-      2>&1 | tee "$log"; then
+      build/web-deps/gentle.record 2>&1 | tee "$log"; then
     echo "tests: $passed passed, 1 failed"
     exit 1
   fi

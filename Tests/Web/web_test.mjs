@@ -13,9 +13,13 @@
 // Left and Home each start on the record's first frame at that row, and an
 // address the show cannot reach starts it from the beginning, saying why.
 //
-// node web_test.mjs WEB_DIR RECORD, with NODE_PATH holding playwright-core:
-// WEB_DIR as Tools/web.sh builds it, RECORD the show's record
-// (Tests/Show.record).
+// In the gentle mode, #10:20&gentle shows the frames the desktop's gentle
+// capture writes from there, through the tunnel's flashes.
+//
+// node web_test.mjs WEB_DIR RECORD GENTLE_RECORD, with NODE_PATH holding
+// playwright-core: WEB_DIR as Tools/web.sh builds it, RECORD the show's
+// record (Tests/Show.record), GENTLE_RECORD that of `zizo-capture --gentle
+// --from 10:20 --frames 232 --hashes`.
 
 import { createRequire } from 'module';
 import fs from 'fs';
@@ -24,15 +28,17 @@ import path from 'path';
 
 const require = createRequire(import.meta.url);
 const { chromium } = require('playwright-core');
-const [web_dir, record_file] = process.argv.slice(2);
+const [web_dir, record_file, gentle_record_file] = process.argv.slice(2);
 
-// The record's frame lines: "frame order:row slot hash"; its sound comes from
+// A record's frame lines: "frame order:row slot hash"; its sound comes from
 // another build of the module player and is not compared.
-const Record = fs.readFileSync(record_file, 'utf8').split('\n').filter(line => /^\d/.test(line)).map(line => {
+const Frame_Lines = file => fs.readFileSync(file, 'utf8').split('\n').filter(line => /^\d/.test(line)).map(line => {
     const [index, at, slot, hash] = line.split(' ');
     const [order, row] = at.split(':').map(Number);
     return { index: Number(index), order, row, slot: Number(slot), hash };
 });
+const Record = Frame_Lines(record_file);
+const Gentle_Record = Frame_Lines(gentle_record_file);
 
 // Where the exact run's audio clock reads 0 or early: in every scene, and
 // where such readings were seen to change the scene.
@@ -421,6 +427,20 @@ try {
           `${restored.record.length} frames after each start differ from the record` +
           (unlike.length ? `, first ${Frame_Text(unlike[0])}` : ''));
     await restoring.close();
+
+    // The gentle mode from 10:20: the desktop capture's frames, the first as
+    // drawn and the flashing ones calmed.
+    const gentle = await Open('?exact&autoplay#10:20&gentle');
+    await gentle.waitForFunction(count => window.show_page.record.length >= count, Gentle_Record.length,
+                                 { timeout: 300000, polling: 500 });
+    const calmed = (await gentle.evaluate(() => window.show_page.record)).slice(0, Gentle_Record.length);
+    await gentle.close();
+    const unlike_gentle = calmed.filter((frame, i) => !Same_Frame(frame, null, Gentle_Record[i]));
+    const drawn_as_is = calmed.filter(frame => Same_Frame(frame, null, Record[frame.index])).length;
+    check(unlike_gentle.length === 0 && calmed[0]?.index === Gentle_Record[0].index && drawn_as_is < calmed.length,
+          `#10:20&gentle: ${unlike_gentle.length} of ${calmed.length} frames differ from the desktop's gentle ` +
+          `capture` + (unlike_gentle.length ? `, first ${Frame_Text(unlike_gentle[0])}` : '') +
+          `; ${calmed.length - drawn_as_is} calmed`);
 
     // On a phone, upright and on its side: the picture as wide or as high as
     // the screen, the controls faded until a tap, each inside the screen and
