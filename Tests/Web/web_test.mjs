@@ -503,7 +503,8 @@ try {
     // Addresses the show cannot reach.
     for (const [address, why] of [['#36:0', /order wants a whole number from 0 to 35, not "36"/],
                                   ['#3:64', /row wants a whole number from 0 to 63, not "64"/],
-                                  ['#later', /wants ORDER:ROW, for example 22:0, not "later"/]]) {
+                                  ['#later', /wants ORDER:ROW, for example 22:0, not "later"/],
+                                  ['#%E0%A4', /wants ORDER:ROW, for example 22:0, not "%E0%A4"/]]) {
         const bad = await Open('?autoplay' + address);
         await bad.waitForFunction(() => window.show_page.position !== null, null, { timeout: 60000 });
         const said = await bad.evaluate(() => ({ notice: document.getElementById('notice').textContent,

@@ -50,7 +50,16 @@ function Virtual_Key(event) {
 
 // #gentle in the address, alone or beside other words joined by &, asks for
 // the gentle mode; the show reads it when it starts.
-function Address_Words() { return decodeURIComponent(location.hash.slice(1)).split('&'); }
+// The address's words after #; one whose escapes do not decode is taken as
+// typed, so that the show says it cannot read it rather than stop.
+function Address_Words() {
+    const text = location.hash.slice(1);
+    try {
+        return decodeURIComponent(text).split('&');
+    } catch {
+        return text.split('&');
+    }
+}
 function Gentle() { return Address_Words().includes('gentle'); }
 
 // The address of a moment, keeping the gentle mode when it is on.
