@@ -448,6 +448,15 @@ try {
     // pauses and another resumes; a double tap on the picture asks for full
     // screen.
     for (const [width, height] of [[390, 844], [844, 390]]) {
+        // Before Play, the warning wholly on the screen and above the button.
+        const waiting = await Open('', { viewport: { width, height }, hasTouch: true, isMobile: true });
+        await waiting.waitForFunction(() => document.getElementById('button').offsetHeight > 0, null, { timeout: 60000 });
+        const [warned, button] = await waiting.evaluate(() => ['warning', 'button'].map(
+            id => document.getElementById(id).getBoundingClientRect().toJSON()));
+        await waiting.close();
+        check(warned.top >= 0 && warned.bottom <= button.top,
+              `${width}x${height}: the warning (${Math.round(warned.top)} to ${Math.round(warned.bottom)}) ends ` +
+              `above the Play button (from ${Math.round(button.top)})`);
         const phone = await Open('?autoplay', { viewport: { width, height }, hasTouch: true, isMobile: true });
         await phone.waitForFunction(() => window.show_page.position !== null, null, { timeout: 60000 });
         await phone.evaluate(() => {
